@@ -1,0 +1,182 @@
+#include "figure/Figure.h"
+
+#include "figure/FigureTypeList.h"
+
+#include <algorithm>
+
+void TFigure::Assign(const TFigure& source) { *this = source; }
+
+void TFigure::ForwardPass(const TFigureType& type)
+{
+    for (int i = 0; i < type.SegmentCount; ++i) {
+        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        const float length = seg.Length * Scale;
+        Points[seg.EndHandle] = PolarPoint(Points[seg.StartHandle], length, Angles[static_cast<size_t>(i)]);
+    }
+}
+
+void TFigure::SetFigureType(const TFigureTypeList& types, uint8_t index)
+{
+    const TFigureType& type = types.Type(index);
+    Points.assign(static_cast<size_t>(type.HandleCount()), TFloatPoint{});
+    Angles.resize(type.SegmentCount);
+    for (int i = 0; i < type.SegmentCount; ++i)
+        Angles[static_cast<size_t>(i)] = type.Segments[static_cast<size_t>(i)].Angle;
+    TypeIndex = index;
+    PlaceRoot(types, TFloatPoint{0, 0});
+    CalculateBounds(types);
+}
+
+void TFigure::PlaceRoot(const TFigureTypeList& types, TFloatPoint root)
+{
+    Points[0] = root;
+    ForwardPass(types.Type(TypeIndex));
+}
+
+void TFigure::SetScale(const TFigureTypeList& types, float scale)
+{
+    Scale = scale;
+    ForwardPass(types.Type(TypeIndex));
+    CalculateBounds(types);
+}
+
+void TFigure::TurnRecursively(const TFigureType& type, int index, double delta)
+{
+    const TSegmentStruct& seg = type.Segments[static_cast<size_t>(index)];
+    double& angle = Angles[static_cast<size_t>(index)];
+    angle += delta;
+    const float length = seg.Length * Scale;
+    Points[seg.EndHandle] = PolarPoint(Points[seg.StartHandle], length, angle);
+    for (uint8_t child : type.Handles[seg.EndHandle].Children)
+        TurnRecursively(type, child, delta);
+}
+
+void TFigure::RotateSegment(const TFigureTypeList& types, int index, double delta)
+{
+    TurnRecursively(types.Type(TypeIndex), index, delta);
+    CalculateBounds(types);
+}
+
+void TFigure::DragSegmentEnd(const TFigureTypeList& types, int index, TFloatPoint pointer)
+{
+    const TSegmentStruct& seg = types.Type(TypeIndex).Segments[static_cast<size_t>(index)];
+    const double target = SegmentAngleFromPoints(Points[seg.StartHandle], pointer);
+    RotateSegment(types, index, target - Angles[static_cast<size_t>(index)]);
+}
+
+void TFigure::MoveBy(TFloatPoint delta)
+{
+    for (TFloatPoint& p : Points) {
+        p.X += delta.X;
+        p.Y += delta.Y;
+    }
+    Bounds.Left = Floor(Bounds.Left + static_cast<double>(delta.X));
+    Bounds.Top = Floor(Bounds.Top + static_cast<double>(delta.Y));
+    Bounds.Right = Ceil(Bounds.Right + static_cast<double>(delta.X));
+    Bounds.Bottom = Ceil(Bounds.Bottom + static_cast<double>(delta.Y));
+}
+
+void TFigure::Flip(const TFigureTypeList& types)
+{
+    for (double& a : Angles)
+        a = a < Pi ? Pi - a : 3 * Pi - a;
+    Flipped = !Flipped;
+    ForwardPass(types.Type(TypeIndex));
+    CalculateBounds(types);
+}
+
+namespace {
+
+void IncludeSquare(TRect& r, TFloatPoint c, float radius)
+{
+    r.Left = std::min(r.Left, Floor(static_cast<double>(c.X) - radius));
+    r.Top = std::min(r.Top, Floor(static_cast<double>(c.Y) - radius));
+    r.Right = std::max(r.Right, Ceil(static_cast<double>(c.X) + radius));
+    r.Bottom = std::max(r.Bottom, Ceil(static_cast<double>(c.Y) + radius));
+}
+
+void IncludePoint(TRect& r, TPoint p)
+{
+    r.Left = std::min(r.Left, p.X);
+    r.Top = std::min(r.Top, p.Y);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::max(r.Bottom, p.Y);
+}
+
+// Radius of a handle marker for a pen of this half width: 1.6 x half, clamped to [2, 5].
+float MarkerRadius(float half)
+{
+    float r = 1.6f * half;
+    if (r > 5)
+        r = 5;
+    if (r < 2)
+        r = 2;
+    return r;
+}
+
+}  // namespace
+
+void TFigure::CalculateBounds(const TFigureTypeList& types)
+{
+    const TFigureType& type = types.Type(TypeIndex);
+    Bounds = TRect{10000, 10000, -10000, -10000};
+    for (int i = type.SegmentCount - 1; i >= 0; --i) {
+        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        const TFloatPoint s = Points[seg.StartHandle];
+        const TFloatPoint e = Points[seg.EndHandle];
+        const float half = seg.Thickness * Scale * 0.5f;
+        float r = half;
+        if (!seg.Static) {
+            r = MarkerRadius(half);
+            if (seg.Kind != skSprite && r < half)
+                r = half;
+        }
+        if (seg.Kind == skCircle) {
+            const TFloatPoint mid{(s.X + e.X) / 2, (s.Y + e.Y) / 2};
+            IncludeSquare(Bounds, mid, seg.Length * Scale * 0.5f + half);
+        } else if (seg.Kind == skSprite) {
+            const uint8_t image = type.SegmentImages[static_cast<size_t>(i)];
+            const int height = image < type.Images.size() ? type.Images[image]->ImageHeight : 0;
+            TUnitDirection d = UnitDirection(s, e);
+            if (Flipped) {
+                d.Sin = -d.Sin;
+                d.Cos = -d.Cos;
+            }
+            const double m = height + 1;
+            const TPoint a{Round(m * d.Sin * Scale + s.X), Round(s.Y - m * d.Cos * Scale)};
+            IncludePoint(Bounds, a);
+            IncludePoint(Bounds, TPoint{a.X - Round(static_cast<double>(s.X) - e.X),
+                                        a.Y - Round(static_cast<double>(s.Y) - e.Y)});
+        }
+        IncludeSquare(Bounds, e, r);
+        IncludeSquare(Bounds, s, r);
+    }
+    float r0 = 10 * Scale * 0.5f;
+    if (r0 > 5)
+        r0 = 5;
+    IncludeSquare(Bounds, Points[0], r0);
+}
+
+int TFigure::HandleAt(const TFigureTypeList& types, TPoint p) const
+{
+    const TFigureType& type = types.Type(TypeIndex);
+    const auto inside = [&p](TFloatPoint c, float r) {
+        return c.X - r < p.X && p.X < c.X + r && c.Y - r < p.Y && p.Y < c.Y + r;
+    };
+    for (int i = type.SegmentCount - 1; i >= 0; --i) {
+        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        if (seg.Static)
+            continue;
+        float r = seg.Thickness * Scale * 1.6f * 0.5f;
+        if (r < 2)
+            r = 2;
+        if (r > 5)
+            r = 5;
+        if (inside(Points[seg.EndHandle], r))
+            return i;
+    }
+    const float r0 = std::min(std::max(10 * Scale, 4.0f), 10.0f) * 0.5f;
+    if (inside(Points[0], r0))
+        return RootHandle;
+    return NoHandle;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "figure/Geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+class TFigureTypeList;
+class TFigureType;
+
+// One posed instance of a figure type in a frame. The figure names its type by its slot in the
+// figure type list, which every operation is given: the type must keep its segment count for
+// as long as the figure uses it.
+class TFigure {
+public:
+    float Scale = 1.0f;
+    TRect Bounds;
+    TColor Color = 0;
+    uint8_t TypeIndex = 0;
+    std::vector<TFloatPoint> Points;  // one per handle; Points[0] is the root
+    std::vector<double> Angles;       // absolute direction of each segment
+    bool Flipped = false;
+
+    // HandleAt results besides segment indices.
+    static constexpr int NoHandle = -2;
+    static constexpr int RootHandle = -1;
+
+    void Assign(const TFigure& source);
+    void SetFigureType(const TFigureTypeList& types, uint8_t index);
+    void PlaceRoot(const TFigureTypeList& types, TFloatPoint root);
+    void SetScale(const TFigureTypeList& types, float scale);
+    void RotateSegment(const TFigureTypeList& types, int index, double delta);
+    void MoveBy(TFloatPoint delta);
+    void Flip(const TFigureTypeList& types);
+    void CalculateBounds(const TFigureTypeList& types);
+    int HandleAt(const TFigureTypeList& types, TPoint p) const;
+
+    // The two drag rules of the editors: an end handle turns its segment towards the pointer,
+    // the root moves the whole figure by the pointer's movement.
+    void DragSegmentEnd(const TFigureTypeList& types, int index, TFloatPoint pointer);
+
+    // Recomputes every handle below the root from the angles, in segment order.
+    void ForwardPass(const TFigureType& type);
+
+private:
+    void TurnRecursively(const TFigureType& type, int index, double delta);
+};

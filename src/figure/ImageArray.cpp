@@ -1,0 +1,3 @@
+#include "figure/ImageArray.h"
+
+void TImageArray::Assign(const TImageArray& source) { *this = source; }
