@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-class TFigureTypeList;
+class ByteReader;
+class ByteWriter;
+class QPainter;
 class TFigureType;
+class TFigureTypeList;
 
 // One posed instance of a figure type in a frame. The figure names its type by its slot in the
 // figure type list, which every operation is given: the type must keep its segment count for
@@ -41,6 +44,18 @@ public:
 
     // Recomputes every handle below the root from the angles, in segment order.
     void ForwardPass(const TFigureType& type);
+
+    // Drawing onto a canvas whose brush is solid white (FigureDrawing.cpp). For lines and
+    // circles the offset is added before the zoom, for sprites after it.
+    void Draw(QPainter& canvas, const TFigureTypeList& types, bool ghost, TPoint offset, float zoom) const;
+    void DrawSegment(QPainter& canvas, const TFigureTypeList& types, int index, TPoint offset, bool ghost,
+                     float zoom) const;
+    void DrawHandles(QPainter& canvas, const TFigureTypeList& types, TColor handleColor, TColor rootColor) const;
+
+    // The figure record of project files (FigureRecord.cpp). Loading ends with the forward pass
+    // from the stored root and CalculateBounds.
+    void SaveToStream(ByteWriter& out, const TFigureTypeList& types) const;
+    void LoadFromStream(ByteReader& in, const TFigureTypeList& types);
 
 private:
     void TurnRecursively(const TFigureType& type, int index, double delta);

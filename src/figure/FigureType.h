@@ -2,6 +2,8 @@
 
 #include "figure/ImageArray.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,6 +30,9 @@ struct TSegmentStruct {
 
 // The skeleton from which figures are posed: a tree of handles joined by segments, in tree
 // order (every segment starts at the root or at the end of an earlier segment).
+class ByteReader;
+class ByteWriter;
+
 class TFigureType {
 public:
     static constexpr int MaxSegments = 255;
@@ -54,4 +59,11 @@ public:
                     bool isStatic, uint8_t imageIndex);
     bool DeleteSegment(int index);
     void Assign(const TFigureType& source);
+
+    // The type record and the ".stk" file (FigureTypeFile.cpp). Loading reads into a new type,
+    // validates it and only then replaces this one, so a damaged record changes nothing.
+    void SaveToStream(ByteWriter& out) const;
+    void LoadFromStream(ByteReader& in);
+    void SaveToFile(const QString& path) const;
+    void LoadFromFile(const QString& path);
 };
