@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class ByteReader;
+class TProject;
+
+// Project files (".klt"): one zlib stream (level 9) of little-endian data that starts with a
+// version byte. Version 3 is read and written, version 2 only read.
+inline constexpr int ProjectVersion = 3;
+inline constexpr int OldProjectVersion = 2;
+
+inline const QString IncompatibleProjectMessage =
+    QStringLiteral("that .klt file is not compatible with this version of Kelto");
+inline const QString DamagedProjectMessage = QStringLiteral("that .klt file is damaged");
+
+// Names are stored as one length byte and at most 255 bytes of 8-bit text; longer names are
+// cut to their first 255 characters when written.
+inline constexpr int MaxStoredNameLength = 255;
+
+// `name` without its extension: the last four characters are dropped when the fourth from the
+// end is "." ("walk.klt" -> "walk", "walk.jpeg" stays); otherwise `name` is returned unchanged.
+QString RemoveExtention(const QString& name);
+
+// The uncompressed version-3 data of the project, from the version byte on.
+QByteArray ProjectData(const TProject& project);
+
+// Writes the project to `name` + ".klt" (name is a path without extension), compressed,
+// through a temporary file renamed over the target. Throws KeltoError when it cannot write.
+// The caller writes the edited stored frame back first and marks the project saved after.
+void SaveProject(const TProject& project, const QString& name);
+
+// Reads a whole project file into a new project, which the caller adopts (TProject::Adopt)
+// after asking its save question. Nothing of the open project is touched, so a refused file
+// changes nothing. Throws KeltoError: IncompatibleProjectMessage for a version other than 3
+// or 2, DamagedProjectMessage for data that ends early, overruns or names what does not
+// exist, "Error" for data that is not a zlib stream. `currentFrameRate` is kept by version-2
+// files, which store none.
+std::unique_ptr<TProject> LoadProject(const QString& fileName, int currentFrameRate);
+// The same for file bytes already in memory (the compressed file).
+std::unique_ptr<TProject> LoadProjectFromBytes(const QByteArray& fileBytes, int currentFrameRate);
+// The same for uncompressed data (version byte first).
+std::unique_ptr<TProject> LoadProjectFromData(const QByteArray& data, int currentFrameRate);
+
+// Readers of the data after the version byte into a freshly made project. The reader's
+// positions are absolute within the uncompressed data, which JPEG background records need.
+void LoadProjectData(ByteReader& in, TProject& project);
+void LoadProjectDataOld(ByteReader& in, TProject& project);
