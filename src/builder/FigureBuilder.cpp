@@ -1,0 +1,442 @@
+#include "builder/FigureBuilder.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float NewTypeLength = 48;
+constexpr float NewTypeThickness = 5;
+
+float Distance(TFloatPoint a, TFloatPoint b)
+{
+    return static_cast<float>(std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y));
+}
+
+TFloatPoint ToFloat(TPoint p) { return TFloatPoint{static_cast<float>(p.X), static_cast<float>(p.Y)}; }
+
+}  // namespace
+
+int ThicknessPositionFor(float thickness)
+{
+    // Thicknesses read from files can be anything; the control only holds 0..100.
+    if (!(thickness > TFigureBuilder::MinThickness))
+        return TFigureBuilder::MinThickness;
+    if (thickness >= TFigureBuilder::MaxThickness)
+        return TFigureBuilder::MaxThickness;
+    return Trunc(thickness);
+}
+
+QString TFigureBuilder::TooManySegmentsMessage()
+{
+    return QStringLiteral("you cannot add any more figure segments");
+}
+
+TFigureBuilder::TFigureBuilder(int areaWidth, int areaHeight) : areaWidth(areaWidth), areaHeight(areaHeight)
+{
+    // Only slot 0 is needed here; the figures of other slots are never posed by the builder.
+    types.Truncate(1);
+    undoCaption = QStringLiteral("Undo");
+    Initialize();
+}
+
+void TFigureBuilder::SetAreaSize(int width, int height)
+{
+    areaWidth = width;
+    areaHeight = height;
+}
+
+void TFigureBuilder::Initialize()
+{
+    dragTarget = NoHandle;
+    EndPendingModes();
+    figureFileName.clear();
+    selectedSegment = 0;
+    thicknessPosition = Trunc(NewTypeThickness);
+    staticFlags.assign(1, 0);
+
+    TFigureType& type = WorkType();
+    type.SetImageCount(0);
+    type.SetSegmentCount(1);
+    type.Segments[0] = TSegmentStruct{0, 1, NewTypeLength, 0, NewTypeThickness, skLine, 0};
+    type.SegmentImages[0] = 0;
+    type.RebuildHandles();
+
+    workFigure = TFigure{};
+    workFigure.SetFigureType(types, TFigureTypeList::BuilderSlot);
+    const TFloatPoint root{static_cast<float>(areaWidth / 2), static_cast<float>(areaHeight / 2)};
+    workFigure.Points[0] = root;
+    workFigure.Points[1] = TFloatPoint{root.X, root.Y - NewTypeLength};
+    workFigure.Angles[0] = SegmentAngleFromPoints(workFigure.Points[0], workFigure.Points[1]);
+    workFigure.CalculateBounds(types);
+
+    undoType.SetImageCount(0);
+    undoType.SetSegmentCount(0);
+    undoFigure = TFigure{};
+    undoStaticFlags.clear();
+    undoSelected = 0;
+    undoEnabled = false;
+    DisplaySegmentData();
+}
+
+// --- mouse ---------------------------------------------------------------------------------
+
+void TFigureBuilder::MouseDown(TPoint p)
+{
+    const TFloatPoint m = ToFloat(p);
+    if (placingEnd) {
+        // Second click of an add: wherever it lands, the new segment ends there.
+        AddSegmentTo(m);
+        return;
+    }
+
+    dragTarget = workFigure.HandleAt(types, p);
+    if (duplicating && dragTarget != NoHandle) {
+        AttachDuplicate(dragTarget == RootHandle ? 0 : Segment(dragTarget).EndHandle);
+        return;
+    }
+    if (pickingStart && dragTarget != NoHandle) {
+        startingHandle = dragTarget == RootHandle ? 0 : Segment(dragTarget).EndHandle;
+        statusText = QStringLiteral("click to add");
+        pickingStart = false;
+        placingEnd = true;
+        previewShown = false;
+        return;
+    }
+
+    // A click that misses in add or duplicate mode leaves the mode as it is.
+    firstMove = true;
+    if (dragTarget >= 0) {
+        Select(dragTarget);
+    } else if (dragTarget == RootHandle) {
+        lastMousePos = p;
+    }
+}
+
+void TFigureBuilder::MouseMove(TPoint p)
+{
+    const TFloatPoint m = ToFloat(p);
+    if (placingEnd || duplicating) {
+        previewPoint = m;
+        previewShown = true;
+        return;
+    }
+    if (dragTarget == NoHandle)
+        return;
+    if (firstMove)
+        AssignUndo(QStringLiteral("Undo Move"));
+
+    if (dragTarget == RootHandle) {
+        workFigure.MoveBy(TFloatPoint{static_cast<float>(p.X - lastMousePos.X), static_cast<float>(p.Y - lastMousePos.Y)});
+        lastMousePos = p;
+    } else if (editMode) {
+        Reshape(dragTarget, m);
+    } else {
+        workFigure.DragSegmentEnd(types, dragTarget, m);
+    }
+    firstMove = false;
+}
+
+void TFigureBuilder::MouseUp(TPoint)
+{
+    if (editMode && dragTarget >= 0)
+        DisplaySegmentData();  // the length may have changed
+    dragTarget = NoHandle;
+}
+
+// Moves the end handle of `segment` to p: the segment and the segments hanging from that
+// handle change length and direction so that every other handle stays where it is.
+void TFigureBuilder::Reshape(int segment, TFloatPoint p)
+{
+    TFigureType& type = WorkType();
+    const uint8_t e = Segment(segment).EndHandle;
+    workFigure.Points[e] = p;
+    for (uint8_t child : type.Handles[e].Children) {
+        const TFloatPoint q = Point(Segment(child).EndHandle);
+        Segment(child).Length = Distance(p, q);
+        workFigure.Angles[child] = SegmentAngleFromPoints(p, q);
+    }
+    const TFloatPoint s = Point(Segment(segment).StartHandle);
+    Segment(segment).Length = Distance(s, p);
+    workFigure.Angles[static_cast<size_t>(segment)] = SegmentAngleFromPoints(s, p);
+    workFigure.CalculateBounds(types);
+}
+
+float TFigureBuilder::ThicknessForNewSegment() const
+{
+    if (startingHandle == 0 || startingHandle >= WorkType().HandleCount())
+        return Segment(0).Thickness;
+    return Segment(WorkType().Handles[static_cast<size_t>(startingHandle)].ParentSegment).Thickness;
+}
+
+void TFigureBuilder::AddSegmentTo(TFloatPoint end)
+{
+    TFigureType& type = WorkType();
+    if (type.SegmentCount >= MaxSegments || startingHandle >= type.HandleCount()) {
+        EndPendingModes();
+        return;
+    }
+    const TFloatPoint s = Point(startingHandle);
+    type.AddSegment(static_cast<uint8_t>(startingHandle), newSegmentKind, Distance(s, end), ThicknessForNewSegment(),
+                    0, false, 0);
+    workFigure.Points.push_back(end);
+    workFigure.Angles.push_back(SegmentAngleFromPoints(s, end));
+    workFigure.CalculateBounds(types);
+    staticFlags.push_back(0);
+    EndPendingModes();
+    Select(type.SegmentCount - 1);
+}
+
+void TFigureBuilder::AttachDuplicate(int handle)
+{
+    TFigureType& type = WorkType();
+    const int d = selectedSegment;
+    const TSegmentStruct original = Segment(d);
+    // A copied sprite shows the same picture as its original.
+    const uint8_t image = original.Kind == skSprite ? type.SegmentImages[static_cast<size_t>(d)] : 0;
+    type.AddSegment(static_cast<uint8_t>(handle), newSegmentKind, original.Length, original.Thickness, 0, false,
+                    image);
+    const TFloatPoint h = Point(handle);
+    workFigure.Points.push_back(TFloatPoint{h.X + duplicateOffset.X, h.Y + duplicateOffset.Y});
+    workFigure.Angles.push_back(workFigure.Angles[static_cast<size_t>(d)]);
+    workFigure.CalculateBounds(types);
+    staticFlags.push_back(staticFlags[static_cast<size_t>(d)]);
+    EndPendingModes();
+    Select(type.SegmentCount - 1);
+}
+
+// --- tools ---------------------------------------------------------------------------------
+
+bool TFigureBuilder::StartAddingSegment(TSegmentKind kind)
+{
+    newSegmentKind = kind;
+    if (WorkType().SegmentCount >= MaxSegments)
+        return false;
+    AssignUndo(QStringLiteral("Undo Add"));
+    crossCursor = true;
+    duplicating = false;
+    placingEnd = false;
+    pickingStart = true;
+    previewShown = false;
+    statusText = QStringLiteral("select a starting handle");
+    segmentToolsEnabled = false;
+    return true;
+}
+
+bool TFigureBuilder::StartDuplicating()
+{
+    if (WorkType().SegmentCount >= MaxSegments)
+        return false;
+    AssignUndo(QStringLiteral("Undo Duplicate"));
+    duplicating = true;
+    previewShown = false;
+    segmentToolsEnabled = false;
+    crossCursor = true;
+    statusText = QStringLiteral("select a handle to attach segment");
+    const TSegmentStruct& seg = Segment(selectedSegment);
+    const TFloatPoint s = Point(seg.StartHandle);
+    const TFloatPoint e = Point(seg.EndHandle);
+    duplicateOffset = TFloatPoint{e.X - s.X, e.Y - s.Y};
+    newSegmentKind = seg.Kind;
+    duplicatePointer = TPoint{Round(s.X), Round(s.Y)};
+    return true;
+}
+
+void TFigureBuilder::ChangeKind()
+{
+    AssignUndo(QStringLiteral("Undo Kind"));
+    TSegmentStruct& seg = Segment(selectedSegment);
+    seg.Kind = seg.Kind == skLine ? skCircle : skLine;
+    workFigure.CalculateBounds(types);
+    DisplaySegmentData();
+}
+
+void TFigureBuilder::ChangeStatic()
+{
+    AssignUndo(QStringLiteral("Undo Static"));
+    uint8_t& flag = staticFlags[static_cast<size_t>(selectedSegment)];
+    flag = static_cast<uint8_t>(1 - flag);
+    DisplaySegmentData();
+}
+
+void TFigureBuilder::SetThickness(int position)
+{
+    if (position < MinThickness)
+        position = MinThickness;
+    if (position > MaxThickness)
+        position = MaxThickness;
+    AssignUndo(QStringLiteral("Undo Thickness"));
+    thicknessPosition = position;
+    Segment(selectedSegment).Thickness = static_cast<float>(position);
+    workFigure.CalculateBounds(types);
+    DisplaySegmentData();
+}
+
+void TFigureBuilder::DeleteSelectedSegment()
+{
+    CopyAnglesIntoType();
+    TFigureType& type = WorkType();
+    if (type.SegmentCount <= 1 || type.Handles[Segment(selectedSegment).EndHandle].ChildCount > 0)
+        return;
+
+    AssignUndo(QStringLiteral("Undo Delete"));
+    const int deleted = selectedSegment;
+    type.DeleteSegment(deleted);
+    // Handle numbers may have moved: pose afresh from the default angles and put the root back.
+    const TFloatPoint root = Point(0);
+    workFigure.SetFigureType(types, TFigureTypeList::BuilderSlot);
+    workFigure.MoveBy(root);
+    workFigure.CalculateBounds(types);
+    staticFlags.erase(staticFlags.begin() + deleted);
+
+    if (selectedSegment > type.SegmentCount - 1)
+        selectedSegment = type.SegmentCount - 1;
+    thicknessPosition = ThicknessPositionFor(Segment(selectedSegment).Thickness);
+    DisplaySegmentData();
+}
+
+void TFigureBuilder::SetEditMode(bool on) { editMode = on; }
+
+// --- undo ----------------------------------------------------------------------------------
+
+void TFigureBuilder::AssignUndo(const QString& caption)
+{
+    undoType.Assign(WorkType());
+    undoFigure.Assign(workFigure);
+    undoSelected = selectedSegment;
+    undoStaticFlags = staticFlags;
+    undoEnabled = true;
+    undoCaption = caption;
+}
+
+void TFigureBuilder::Undo()
+{
+    if (!undoEnabled)
+        return;
+    // The type first: the figure's points follow the type's handle count.
+    WorkType().Assign(undoType);
+    workFigure.Assign(undoFigure);
+    selectedSegment = undoSelected;
+    staticFlags = undoStaticFlags;
+    thicknessPosition = ThicknessPositionFor(std::nearbyint(Segment(selectedSegment).Thickness));
+    undoEnabled = false;
+    undoCaption = QStringLiteral("Undo");
+    // A pending add may have picked a handle that the restored type no longer has.
+    if (placingEnd && startingHandle >= WorkType().HandleCount())
+        EndPendingModes();
+    DisplaySegmentData();
+}
+
+// --- bringing types in and out -------------------------------------------------------------
+
+void TFigureBuilder::AdoptType(const TFigureType& type, const QString& caption)
+{
+    if (type.SegmentCount < 1)
+        return;  // an empty placeholder type cannot be posed
+    if (caption.isEmpty()) {
+        undoEnabled = false;
+        undoCaption = QStringLiteral("Undo");
+    } else {
+        AssignUndo(caption);
+    }
+    dragTarget = NoHandle;
+    EndPendingModes();
+    selectedSegment = 0;
+    WorkType().Assign(type);
+    PlaceFigureAtCentre();
+    thicknessPosition = ThicknessPositionFor(Segment(0).Thickness);
+    StaticFlagsFromType();
+    DisplaySegmentData();
+}
+
+std::unique_ptr<TFigureType> TFigureBuilder::TypeForExport()
+{
+    CopyAnglesIntoType();
+    auto copy = std::make_unique<TFigureType>();
+    copy->Assign(WorkType());
+    bool usesImages = false;
+    for (int i = 0; i < copy->SegmentCount; ++i) {
+        TSegmentStruct& seg = copy->Segments[static_cast<size_t>(i)];
+        seg.Static = staticFlags[static_cast<size_t>(i)];
+        if (seg.Kind == skSprite)
+            usesImages = true;
+        else
+            copy->SegmentImages[static_cast<size_t>(i)] = 0;
+    }
+    // Images left over from sprite segments turned into lines would make the type a sprite
+    // type in project files while its own record stores no images.
+    if (!usesImages)
+        copy->SetImageCount(0);
+    return copy;
+}
+
+void TFigureBuilder::PlaceFigureAtCentre()
+{
+    workFigure = TFigure{};
+    workFigure.SetFigureType(types, TFigureTypeList::BuilderSlot);
+    workFigure.MoveBy(TFloatPoint{static_cast<float>(areaWidth / 2), static_cast<float>(areaHeight / 2)});
+}
+
+void TFigureBuilder::StaticFlagsFromType()
+{
+    TFigureType& type = WorkType();
+    staticFlags.assign(type.SegmentCount, 0);
+    for (int i = 0; i < type.SegmentCount; ++i) {
+        TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        staticFlags[static_cast<size_t>(i)] = seg.Static ? 1 : 0;
+        seg.Static = 0;
+    }
+    workFigure.CalculateBounds(types);
+}
+
+void TFigureBuilder::CopyAnglesIntoType()
+{
+    TFigureType& type = WorkType();
+    for (int i = 0; i < type.SegmentCount; ++i)
+        type.Segments[static_cast<size_t>(i)].Angle = workFigure.Angles[static_cast<size_t>(i)];
+}
+
+// --- status --------------------------------------------------------------------------------
+
+void TFigureBuilder::EndPendingModes()
+{
+    pickingStart = false;
+    placingEnd = false;
+    duplicating = false;
+    previewShown = false;
+    crossCursor = false;
+    segmentToolsEnabled = true;
+}
+
+void TFigureBuilder::Select(int segment)
+{
+    selectedSegment = segment;
+    thicknessPosition = ThicknessPositionFor(Segment(segment).Thickness);
+    DisplaySegmentData();
+}
+
+TBuilderScene TFigureBuilder::Scene() const
+{
+    if (previewShown && placingEnd)
+        return TBuilderScene::RubberBand;
+    if (previewShown && duplicating)
+        return TBuilderScene::DuplicatePreview;
+    return TBuilderScene::Figure;
+}
+
+QString TFigureBuilder::SegmentDataText() const
+{
+    const TSegmentStruct& seg = Segment(selectedSegment);
+    const QString kind = seg.Kind == skLine ? QStringLiteral("line") : QStringLiteral("circle");
+    const QString staticWord =
+        staticFlags[static_cast<size_t>(selectedSegment)] ? QStringLiteral(", static") : QStringLiteral(", dynamic");
+    // Values from files may be outside any integer range; the text shows what fits.
+    const auto whole = [](float v) {
+        if (!(std::fabs(v) < 2e9f))
+            return QString::number(static_cast<double>(v), 'g', 6);
+        return QString::number(Trunc(v));
+    };
+    return kind + QStringLiteral(": thickness ") + whole(seg.Thickness) + QStringLiteral(", length ") +
+           whole(seg.Length) + staticWord;
+}
+
+void TFigureBuilder::DisplaySegmentData() { statusText = SegmentDataText(); }

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "figure/Figure.h"
+#include "figure/FigureTypeList.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// What the drawing area shows: the figure with its selection and handles, or one of the two
+// previews that follow the pointer while a segment is being added or duplicated.
+enum class TBuilderScene {
+    Figure,            // the working figure, selection in blue, static segments grey, handles
+    RubberBand,        // the figure in black without handles, plus the segment being added
+    DuplicatePreview,  // the figure as usual, plus the copy hanging from the pointer
+};
+
+// The editing state of the figure builder: the working type, the figure posed from it, the
+// static flags, the selection, the mouse state machine, the per-segment commands and the
+// single-level undo. It knows nothing of windows; the builder window feeds it mouse positions
+// in drawing-area pixels and button presses, and shows what it reports.
+//
+// The working type lives in slot 0 of the builder's own figure type list, so the working
+// figure can always be posed and drawn, whatever happens to the project's list meanwhile.
+// Static flags are kept in StaticFlags while editing: the working type's Static fields stay 0
+// so that every handle can be grabbed, and only copies written out carry them.
+class TFigureBuilder {
+public:
+    static constexpr int MaxSegments = TFigureType::MaxSegments;
+    static constexpr int MinThickness = 0;
+    static constexpr int MaxThickness = 100;
+    static constexpr int InitialAreaWidth = 321;
+    static constexpr int InitialAreaHeight = 305;
+
+    // HandleAt results.
+    static constexpr int NoHandle = TFigure::NoHandle;
+    static constexpr int RootHandle = TFigure::RootHandle;
+
+    static QString TooManySegmentsMessage();
+
+    explicit TFigureBuilder(int areaWidth = InitialAreaWidth, int areaHeight = InitialAreaHeight);
+
+    // --- the drawing area ---------------------------------------------------------------
+    void SetAreaSize(int width, int height);
+    int AreaWidth() const { return areaWidth; }
+    int AreaHeight() const { return areaHeight; }
+
+    // --- commands -----------------------------------------------------------------------
+    // A new one-segment type: a line of length 48 and thickness 5 pointing up from the
+    // centre of the drawing area.
+    void Initialize();
+
+    void MouseDown(TPoint p);
+    void MouseMove(TPoint p);
+    void MouseUp(TPoint p);
+
+    // The line and circle buttons. False when the type is full (the caller shows
+    // TooManySegmentsMessage); nothing changes then.
+    bool StartAddingSegment(TSegmentKind kind);
+    // The duplicate button. False when the type is full. Otherwise the pointer is meant to
+    // jump onto the selected segment's start handle: DuplicatePointer() tells where.
+    bool StartDuplicating();
+    void ChangeKind();
+    void ChangeStatic();
+    // The thickness arrows, after the control has moved to `position` (0..100).
+    void SetThickness(int position);
+    // Only a leaf segment of a type with more than one segment can go; others are kept silently.
+    void DeleteSelectedSegment();
+    void Undo();
+    void SetEditMode(bool on);
+
+    // Puts a type into the builder as a new working type posed from its default angles, root
+    // at the centre; its Static fields become the static flags. `undoCaption` empty leaves
+    // the undo snapshot alone (and disables "Undo"); otherwise the state before is kept as
+    // the snapshot under that caption.
+    void AdoptType(const TFigureType& type, const QString& undoCaption);
+
+    // A copy of the working type as it is to be written or handed over: the current
+    // directions as default angles, the static flags in the Static fields, and no sprite
+    // images unless a sprite segment uses them (so the copy reads back identically).
+    // Also refreshes the working type's Angle fields.
+    std::unique_ptr<TFigureType> TypeForExport();
+
+    // --- state --------------------------------------------------------------------------
+    const TFigureTypeList& Types() const { return types; }
+    TFigureTypeList& Types() { return types; }
+    const TFigureType& WorkType() const { return types.Type(TFigureTypeList::BuilderSlot); }
+    TFigureType& WorkType() { return types.Type(TFigureTypeList::BuilderSlot); }
+    const TFigure& WorkFigure() const { return workFigure; }
+
+    int SelectedSegment() const { return selectedSegment; }
+    const std::vector<uint8_t>& StaticFlags() const { return staticFlags; }
+    int DragTarget() const { return dragTarget; }
+    bool EditMode() const { return editMode; }
+    bool PickingStart() const { return pickingStart; }
+    bool PlacingEnd() const { return placingEnd; }
+    bool Duplicating() const { return duplicating; }
+    TSegmentKind NewSegmentKind() const { return newSegmentKind; }
+    int StartingHandle() const { return startingHandle; }
+    TFloatPoint DuplicateOffset() const { return duplicateOffset; }
+    TPoint DuplicatePointer() const { return duplicatePointer; }
+
+    // The status line, the thickness control, the per-segment tools, the cursor and "Undo".
+    const QString& StatusText() const { return statusText; }
+    int ThicknessPosition() const { return thicknessPosition; }
+    bool SegmentToolsEnabled() const { return segmentToolsEnabled; }
+    bool CrossCursor() const { return crossCursor; }
+    bool UndoEnabled() const { return undoEnabled; }
+    const QString& UndoCaption() const { return undoCaption; }
+
+    const QString& FigureFileName() const { return figureFileName; }
+    void SetFigureFileName(const QString& name) { figureFileName = name; }
+
+    // What to draw, and where the pointer was last seen during a preview.
+    TBuilderScene Scene() const;
+    TFloatPoint PreviewPoint() const { return previewPoint; }
+    // Thickness the segment being added will get: that of the segment ending at the starting
+    // handle, or of segment 0 when it starts at the root.
+    float ThicknessForNewSegment() const;
+
+    // "line: thickness 5, length 48, dynamic" for the selected segment.
+    QString SegmentDataText() const;
+
+private:
+    TFigureTypeList types;
+    TFigure workFigure;
+    int areaWidth;
+    int areaHeight;
+
+    int selectedSegment = 0;
+    std::vector<uint8_t> staticFlags;
+    int dragTarget = NoHandle;
+    TPoint lastMousePos;
+    int startingHandle = 0;
+    TSegmentKind newSegmentKind = skLine;
+    bool editMode = false;
+    bool pickingStart = false;
+    bool placingEnd = false;
+    bool duplicating = false;
+    TFloatPoint duplicateOffset;
+    TPoint duplicatePointer;
+    bool firstMove = false;
+    bool previewShown = false;
+    TFloatPoint previewPoint;
+
+    TFigureType undoType;
+    TFigure undoFigure;
+    int undoSelected = 0;
+    std::vector<uint8_t> undoStaticFlags;
+    bool undoEnabled = false;
+    QString undoCaption;
+
+    QString figureFileName;
+    QString statusText;
+    int thicknessPosition = 5;
+    bool segmentToolsEnabled = true;
+    bool crossCursor = false;
+
+    const TSegmentStruct& Segment(int index) const { return WorkType().Segments[static_cast<size_t>(index)]; }
+    TSegmentStruct& Segment(int index) { return WorkType().Segments[static_cast<size_t>(index)]; }
+    TFloatPoint Point(int handle) const { return workFigure.Points[static_cast<size_t>(handle)]; }
+
+    void AssignUndo(const QString& caption);
+    void DisplaySegmentData();
+    void Select(int segment);
+    void EndPendingModes();
+    void PlaceFigureAtCentre();
+    void StaticFlagsFromType();
+    void CopyAnglesIntoType();
+
+    void AddSegmentTo(TFloatPoint end);
+    void AttachDuplicate(int handle);
+    void Reshape(int segment, TFloatPoint p);
+};
+
+// Thickness as the up-down control shows it: truncated and held to the control's range.
+int ThicknessPositionFor(float thickness);
