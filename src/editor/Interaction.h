@@ -1,0 +1,58 @@
+#pragma once
+
+#include "figure/Geometry.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Every modal question the editors put to the user goes through this interface: the
+// application gives it Qt's dialogs, tests give it a scripted fake that answers and records.
+//
+// File filters are written as "Description (*.ext)|*.ext|Other (*.x)|*.x": pairs of a shown
+// description and its pattern, separated by '|'. Filter indices are 1-based, the first pair
+// being 1.
+class TInteraction {
+public:
+    enum class TQuestionKind { Warning, Information };
+
+    struct TOpenRequest {
+        QString Filter;
+        QString DefaultExtension;  // without the dot; added to a typed name without extension
+        QString InitialFolder;
+        QString Title;
+    };
+
+    struct TSaveRequest {
+        QString Filter;
+        int FilterIndex = 1;
+        QString DefaultExtension;
+        QString InitialFolder;
+        QString Title;
+    };
+
+    struct TSaveAnswer {
+        QString Path;
+        int FilterIndex = 1;  // the filter the user left selected
+    };
+
+    virtual ~TInteraction() = default;
+
+    // A plain message box with an OK button.
+    virtual void ShowMessage(const QString& text) = 0;
+    // A message box with the buttons Yes and No; true for Yes.
+    virtual bool AskYesNo(const QString& text, TQuestionKind kind) = 0;
+    // One existing file, or nothing when cancelled.
+    virtual std::optional<QString> OpenFile(const TOpenRequest& request) = 0;
+    // Several existing files; empty when cancelled.
+    virtual QStringList OpenFiles(const TOpenRequest& request) = 0;
+    // A file name to write, or nothing when cancelled.
+    virtual std::optional<TSaveAnswer> SaveFile(const TSaveRequest& request) = 0;
+    // A colour, starting from `initial`; nothing when cancelled.
+    virtual std::optional<TColor> ChooseColor(TColor initial) = 0;
+    // A line of text, starting from `initial`; nothing when cancelled.
+    virtual std::optional<QString> PromptText(const QString& title, const QString& label, const QString& initial) = 0;
+    // Hands a file or web address to the desktop, which opens it with its associated program.
+    virtual void OpenExternally(const QString& pathOrUrl) = 0;
+};
