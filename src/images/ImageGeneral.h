@@ -27,7 +27,7 @@ public:
     int PictureHeight() const { return height; }
 
     // Switches the kind; the picture of the other kind is dropped and an empty one of this
-    // kind is made (size 0 x 0).
+    // kind is made. The size fields are left for the caller's load to set.
     void SetIsJpeg(bool jpeg);
 
     // ".bmp", ".jpg"/".jpeg" and ".gif" (compared in lower case); any other extension throws
@@ -63,12 +63,17 @@ public:
     // for a bitmap one standard BMP file image. Reading never consumes bytes past the record.
     void SaveToStream(ByteWriter& out) const;
     void LoadFromStream(ByteReader& in);
+    // The record after its kind byte, for readers that decode the kind themselves (the older
+    // project format takes every kind other than 1 as a bitmap).
+    void LoadFromStreamAs(ByteReader& in, bool jpeg);
 
     void Assign(const TImageGeneral& source) { *this = source; }
 
 private:
     void EnsureJpegEncoded() const;
-    void TakeResizedPicture(QImage picture);
+    void TakeBitmap(QImage picture);
+    void TakeJpeg(QByteArray jpeg, QSize size);
+    const QImage& DrawablePicture() const;
 
     bool isJpeg = false;
     int width = 0;
@@ -76,4 +81,5 @@ private:
     QImage bitmap;                    // the picture when it is a bitmap
     mutable QByteArray jpegBytes;     // the JPEG file; empty while a resized picture awaits encoding
     mutable QImage jpegDecoded;       // cache of the decoded JPEG, or the resized picture to encode
+    mutable QImage drawCache;         // an 8-bit bitmap converted once for drawing
 };

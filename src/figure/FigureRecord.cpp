@@ -1,0 +1,78 @@
+#include "figure/ByteStream.h"
+#include "figure/Figure.h"
+#include "figure/FigureTypeList.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Poses read from a file must stay far inside the integer range of the bounding rectangle and
+// of the drawing code, whatever the type's lengths and the zoom; real poses are a few thousand
+// pixels at most.
+constexpr double MaxCoordinate = 1e7;
+
+bool Plausible(double value) { return std::isfinite(value) && std::fabs(value) <= MaxCoordinate; }
+
+// Everything CalculateBounds and the drawing code turn into integers: handle positions, and
+// lengths, pen widths and sprite heights at the figure's scale.
+bool PoseIsPlausible(const TFigure& figure, const TFigureType& type)
+{
+    for (const TFloatPoint& p : figure.Points)
+        if (!Plausible(p.X) || !Plausible(p.Y))
+            return false;
+    const double scale = figure.Scale;
+    for (const TSegmentStruct& seg : type.Segments)
+        if (!Plausible(seg.Length * scale) || !Plausible(seg.Thickness * scale))
+            return false;
+    for (const auto& image : type.Images)
+        if (!Plausible((image->ImageHeight + 1.0) * scale))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void TFigure::SaveToStream(ByteWriter& out, const TFigureTypeList& types) const
+{
+    const TFigureType& type = types.Type(TypeIndex);
+    out.U8(TypeIndex);
+    out.F32(Scale);
+    out.U32(Color);
+    if (type.IsSpriteType())
+        out.U8(Flipped ? 1 : 0);
+    out.Bytes(Angles.data(), static_cast<qsizetype>(Angles.size() * sizeof(double)));
+    out.F32(Points[0].X);
+    out.F32(Points[0].Y);
+}
+
+void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
+{
+    // Read into a new figure and check it against its type before this one changes.
+    TFigure figure;
+    figure.TypeIndex = in.U8();
+    // Slot 0 (the builder's working type) is never saved; the type must exist and have segments.
+    in.Require(figure.TypeIndex >= TFigureTypeList::StickmanSlot && figure.TypeIndex < types.Count());
+    const TFigureType& type = types.Type(figure.TypeIndex);
+    in.Require(type.SegmentCount > 0);
+
+    figure.Scale = in.F32();
+    in.Require(std::isfinite(figure.Scale));
+    figure.Color = in.U32();
+    if (type.IsSpriteType())
+        figure.Flipped = in.U8() != 0;
+
+    const size_t segments = type.SegmentCount;
+    const QByteArray angles = in.Bytes(static_cast<qsizetype>(segments * sizeof(double)));
+    figure.Angles.resize(segments);
+    std::memcpy(figure.Angles.data(), angles.constData(), segments * sizeof(double));
+
+    const float rootX = in.F32();
+    const float rootY = in.F32();
+    figure.Points.resize(static_cast<size_t>(type.HandleCount()));
+    figure.Points[0] = TFloatPoint{rootX, rootY};
+    figure.ForwardPass(type);
+    in.Require(PoseIsPlausible(figure, type));
+    figure.CalculateBounds(types);
+    *this = std::move(figure);
+}
