@@ -1,0 +1,385 @@
+#include "figure/FigureDrawing.h"
+
+#include "figure/Figure.h"
+#include "figure/FigureTypeList.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Far outside any canvas, yet small enough that sums and squares stay exact in doubles.
+constexpr double CoordinateLimit = 1 << 24;
+
+// A continuous point: pixel (x, y) covers [x, x + 1) x [y, y + 1).
+struct Spot {
+    double X;
+    double Y;
+};
+
+// The centre of a shape `extent` pixels across, placed on the point whose doubled coordinate
+// is `twice`: the pixel centre when that gives a symmetric cover, otherwise half a pixel up or
+// to the left, so that odd extents sit on a pixel centre and even ones on a pixel corner.
+double ShapeCentre(int64_t twice, int64_t extent)
+{
+    const int64_t shifted = twice + 1;
+    return static_cast<double>(((shifted - extent) & 1) == 0 ? shifted : twice) / 2;
+}
+
+Spot PenCentre(TPoint p, int width)
+{
+    return Spot{ShapeCentre(2 * int64_t(p.X), width), ShapeCentre(2 * int64_t(p.Y), width)};
+}
+
+// Collects the pixel runs of one shape, row by row, and paints them in one call.
+class SpanPainter {
+public:
+    explicit SpanPainter(const QPainter& canvas)
+    {
+        // Only rows and columns that can reach the device are worth computing.
+        window = QRect(-int(CoordinateLimit), -int(CoordinateLimit), 2 * int(CoordinateLimit), 2 * int(CoordinateLimit));
+        const QTransform& t = canvas.worldTransform();
+        if (canvas.device() && t.type() <= QTransform::TxTranslate)
+            window = QRect(0, 0, canvas.device()->width(), canvas.device()->height())
+                         .translated(-qFloor(t.dx()), -qFloor(t.dy()))
+                         .adjusted(-1, -1, 1, 1);
+    }
+
+    int FirstRow(double top) const { return std::max(window.top(), static_cast<int>(std::floor(top)) - 1); }
+    int LastRow(double bottom) const { return std::min(window.bottom(), static_cast<int>(std::ceil(bottom)) + 1); }
+
+    // Adds the pixels of `row` whose centres lie strictly inside the open interval (lo, hi).
+    void AddInterval(int row, double lo, double hi)
+    {
+        if (!(lo < hi))
+            return;
+        lo = std::max(lo, double(window.left()) - 1);
+        hi = std::min(hi, double(window.right()) + 2);
+        const int first = static_cast<int>(std::floor(lo - 0.5)) + 1;
+        const int last = static_cast<int>(std::ceil(hi - 0.5)) - 1;
+        if (first <= last)
+            spans.emplace_back(first, row, last - first + 1, 1);
+    }
+
+    void Paint(QPainter& canvas, TColor color)
+    {
+        if (spans.empty())
+            return;
+        const QPen oldPen = canvas.pen();
+        const QBrush oldBrush = canvas.brush();
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(ToQColor(color));
+        canvas.drawRects(spans.data(), static_cast<int>(spans.size()));
+        canvas.setPen(oldPen);
+        canvas.setBrush(oldBrush);
+        spans.clear();
+    }
+
+private:
+    QRect window;
+    std::vector<QRect> spans;
+};
+
+// Half the chord of a circle of radius r at distance dy from its centre, or -1 when the row
+// misses it.
+double HalfChord(double r, double dy)
+{
+    const double left = r * r - dy * dy;
+    return left > 0 ? std::sqrt(left) : -1;
+}
+
+// Every pixel whose centre lies closer than r to the segment a-b (a capsule).
+void AddCapsule(SpanPainter& spans, Spot a, Spot b, double r)
+{
+    const double dx = b.X - a.X;
+    const double dy = b.Y - a.Y;
+    const double lengthSquared = dx * dx + dy * dy;
+    const double length = std::sqrt(lengthSquared);
+    const int first = spans.FirstRow(std::min(a.Y, b.Y) - r);
+    const int last = spans.LastRow(std::max(a.Y, b.Y) + r);
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    for (int row = first; row <= last; ++row) {
+        const double cy = row + 0.5;
+        double lo = Infinity;
+        double hi = -Infinity;
+        // The round ends.
+        for (const Spot& end : {a, b}) {
+            const double half = HalfChord(r, cy - end.Y);
+            if (half >= 0) {
+                lo = std::min(lo, end.X - half);
+                hi = std::max(hi, end.X + half);
+            }
+        }
+        // The band between the ends: closer than r to the line and projecting inside the segment.
+        if (lengthSquared > 0) {
+            double bandLo = -Infinity;
+            double bandHi = Infinity;
+            const double rowOffset = cy - a.Y;
+            // |dx * rowOffset - dy * (x - a.X)| < r * length
+            if (dy == 0) {
+                if (!(std::fabs(dx * rowOffset) < r * length))
+                    bandHi = -Infinity;
+            } else {
+                double x1 = a.X + (dx * rowOffset - r * length) / dy;
+                double x2 = a.X + (dx * rowOffset + r * length) / dy;
+                bandLo = std::max(bandLo, std::min(x1, x2));
+                bandHi = std::min(bandHi, std::max(x1, x2));
+            }
+            // 0 <= dx * (x - a.X) + dy * rowOffset <= lengthSquared
+            if (dx == 0) {
+                const double along = dy * rowOffset;
+                if (along < 0 || along > lengthSquared)
+                    bandHi = -Infinity;
+            } else {
+                double x1 = a.X - dy * rowOffset / dx;
+                double x2 = a.X + (lengthSquared - dy * rowOffset) / dx;
+                bandLo = std::max(bandLo, std::min(x1, x2));
+                bandHi = std::min(bandHi, std::max(x1, x2));
+            }
+            if (bandLo < bandHi) {
+                lo = std::min(lo, bandLo);
+                hi = std::max(hi, bandHi);
+            }
+        }
+        spans.AddInterval(row, lo, hi);
+    }
+}
+
+// Every pixel whose centre lies strictly inside the ellipse with these semi-axes.
+void AddEllipse(SpanPainter& spans, Spot centre, double rx, double ry)
+{
+    if (!(rx > 0 && ry > 0))
+        return;
+    const int first = spans.FirstRow(centre.Y - ry);
+    const int last = spans.LastRow(centre.Y + ry);
+    for (int row = first; row <= last; ++row) {
+        const double t = (row + 0.5 - centre.Y) / ry;
+        if (t * t >= 1)
+            continue;
+        const double half = rx * std::sqrt(1 - t * t);
+        spans.AddInterval(row, centre.X - half, centre.X + half);
+    }
+}
+
+void DrawHairline(QPainter& canvas, TPoint from, TPoint to, TColor color)
+{
+    const QPen oldPen = canvas.pen();
+    canvas.setPen(QPen(ToQColor(color), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    if (from == to)
+        canvas.drawPoint(from.X, from.Y);
+    else
+        canvas.drawLine(from.X, from.Y, to.X, to.Y);
+    canvas.setPen(oldPen);
+}
+
+// Byte positions of red, green and blue inside one pixel of the 24- and 32-bit formats.
+struct ChannelLayout {
+    int BytesPerPixel;
+    int Red;
+    int Green;
+    int Blue;
+};
+
+ChannelLayout LayoutOf(QImage::Format format)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit pixels are read as bytes blue, green, red, alpha");
+    switch (format) {
+    case QImage::Format_RGB888:
+        return {3, 0, 1, 2};
+    case QImage::Format_BGR888:
+        return {3, 2, 1, 0};
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return {4, 2, 1, 0};
+    default:
+        throw std::invalid_argument("GhostBitmap needs a 24-bit or 32-bit image");
+    }
+}
+
+}  // namespace
+
+QColor ToQColor(TColor color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
+TColor ColorFromRgb(QRgb rgb)
+{
+    return static_cast<TColor>(qRed(rgb)) | static_cast<TColor>(qGreen(rgb)) << 8 |
+           static_cast<TColor>(qBlue(rgb)) << 16;
+}
+
+int32_t RoundForDrawing(double value)
+{
+    if (!(value > -CoordinateLimit))
+        value = -CoordinateLimit;
+    if (!(value < CoordinateLimit))
+        value = CoordinateLimit;
+    return Round(value);
+}
+
+void DrawPenLine(QPainter& canvas, TPoint from, TPoint to, int width, TColor color)
+{
+    if (width <= 1) {
+        DrawHairline(canvas, from, to, color);
+        return;
+    }
+    SpanPainter spans(canvas);
+    AddCapsule(spans, PenCentre(from, width), PenCentre(to, width), width / 2.0);
+    spans.Paint(canvas, color);
+}
+
+void DrawPenDot(QPainter& canvas, TPoint at, int width, TColor color) { DrawPenLine(canvas, at, at, width, color); }
+
+void DrawPenEllipse(QPainter& canvas, TRect box, int width, TColor pen, TColor brush)
+{
+    width = std::max(width, 1);
+    const double rx = (double(box.Right) - box.Left) / 2;
+    const double ry = (double(box.Bottom) - box.Top) / 2;
+    const double half = width / 2.0;
+    const Spot centre{ShapeCentre(int64_t(box.Left) + box.Right, int64_t(box.Right) - box.Left + width),
+                      ShapeCentre(int64_t(box.Top) + box.Bottom, int64_t(box.Bottom) - box.Top + width)};
+    SpanPainter spans(canvas);
+    AddEllipse(spans, centre, rx + half, ry + half);
+    spans.Paint(canvas, pen);
+    AddEllipse(spans, centre, rx - half, ry - half);
+    spans.Paint(canvas, brush);
+}
+
+void GhostBitmap(QImage& bitmap, TColor keyColor, float contrast, float brightness)
+{
+    const ChannelLayout layout = LayoutOf(bitmap.format());
+    const uint8_t keyRed = keyColor & 0xFF;
+    const uint8_t keyGreen = (keyColor >> 8) & 0xFF;
+    const uint8_t keyBlue = (keyColor >> 16) & 0xFF;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        uchar* pixel = bitmap.scanLine(y);
+        for (int x = 0; x < bitmap.width(); ++x, pixel += layout.BytesPerPixel) {
+            const uint8_t red = pixel[layout.Red];
+            const uint8_t green = pixel[layout.Green];
+            const uint8_t blue = pixel[layout.Blue];
+            if (red == keyRed && green == keyGreen && blue == keyBlue)
+                continue;
+            float grey = static_cast<float>(0.3 * red + 0.59 * green + 0.11 * blue);
+            grey = static_cast<float>((double(grey) - 128) * contrast + 128);
+            const int v = std::min(Round(double(grey) * brightness), 255);
+            pixel[layout.Red] = pixel[layout.Green] = pixel[layout.Blue] = static_cast<uchar>(std::max(v, 0));
+        }
+    }
+}
+
+void DrawBitmapSkippingColor(QPainter& canvas, TPoint topLeft, const QImage& bitmap, TColor keyColor)
+{
+    if (bitmap.isNull())
+        return;
+    // Key pixels become fully transparent, all others fully opaque, so drawing the result
+    // over the canvas copies the other pixels exactly.
+    QImage masked = bitmap.convertToFormat(QImage::Format_RGB32);
+    const QRgb key = qRgb(keyColor & 0xFF, (keyColor >> 8) & 0xFF, (keyColor >> 16) & 0xFF);
+    for (int y = 0; y < masked.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(masked.scanLine(y));
+        for (int x = 0; x < masked.width(); ++x)
+            row[x] = (row[x] | 0xFF000000u) == key ? 0u : (row[x] | 0xFF000000u);
+    }
+    masked.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    const QPainter::CompositionMode oldMode = canvas.compositionMode();
+    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    canvas.drawImage(QPoint(topLeft.X, topLeft.Y), masked);
+    canvas.setCompositionMode(oldMode);
+}
+
+void TFigure::Draw(QPainter& canvas, const TFigureTypeList& types, bool ghost, TPoint offset, float zoom) const
+{
+    const TFigureType& type = types.Type(TypeIndex);
+    for (int i = 0; i < type.SegmentCount; ++i)
+        DrawSegment(canvas, types, i, offset, ghost, zoom);
+}
+
+void TFigure::DrawSegment(QPainter& canvas, const TFigureTypeList& types, int index, TPoint offset, bool ghost,
+                          float zoom) const
+{
+    const TFigureType& type = types.Type(TypeIndex);
+    const TSegmentStruct& seg = type.Segments[static_cast<size_t>(index)];
+    const TFloatPoint s = Points[seg.StartHandle];
+    const TFloatPoint e = Points[seg.EndHandle];
+    if (seg.Thickness == 0)
+        return;
+    const float f = Scale * zoom;
+    if (f == 0)
+        return;
+
+    if (seg.Kind == skSprite) {
+        const uint8_t imageIndex = type.SegmentImages[static_cast<size_t>(index)];
+        if (imageIndex >= type.Images.size())
+            return;
+        const TImageArray& image = *type.Images[imageIndex];
+        double angle = -Angles[static_cast<size_t>(index)];
+        if (Flipped)
+            angle -= Pi;
+        QImage bitmap;
+        const TPoint o = image.RenderRotated(bitmap, TPoint{0, 0}, angle, f, Flipped);
+        if (bitmap.isNull())
+            return;
+        if (ghost) {
+            bitmap = bitmap.convertToFormat(QImage::Format_BGR888);
+            GhostBitmap(bitmap, image.TransparentColor, GhostContrast, GhostBrightness);
+        }
+        // The image's bottom-left corner goes to the start handle (the end handle when flipped).
+        TPoint at{RoundForDrawing(double(zoom) * s.X - o.X) + offset.X, RoundForDrawing(double(zoom) * s.Y - o.Y) + offset.Y};
+        if (Flipped) {
+            at.X -= RoundForDrawing((double(s.X) - e.X) * zoom);
+            at.Y -= RoundForDrawing((double(s.Y) - e.Y) * zoom);
+        }
+        DrawBitmapSkippingColor(canvas, at, bitmap, image.TransparentColor);
+        return;
+    }
+
+    const int width = std::max(RoundForDrawing(double(seg.Thickness) * f), 0);
+    const TColor color = ghost ? GhostColor : Color;
+    TFloatPoint a = OffsetPoint(s, offset);
+    TFloatPoint b = OffsetPoint(e, offset);
+    if (zoom != 1) {
+        a = TFloatPoint{a.X * zoom, a.Y * zoom};
+        b = TFloatPoint{b.X * zoom, b.Y * zoom};
+    }
+    const TPoint from{RoundForDrawing(a.X), RoundForDrawing(a.Y)};
+    if (seg.Kind == skLine) {
+        DrawPenLine(canvas, from, TPoint{RoundForDrawing(b.X), RoundForDrawing(b.Y)}, width, color);
+        return;
+    }
+    // A circle with the segment as its diameter; below one pixel of diameter, a dot.
+    const double diameter = double(seg.Length) * f;
+    if (diameter < 1) {
+        DrawPenDot(canvas, from, width, color);
+        return;
+    }
+    const double sumX = double(a.X) + b.X;
+    const double sumY = double(a.Y) + b.Y;
+    const TRect box{RoundForDrawing((sumX - diameter) * 0.5), RoundForDrawing((sumY - diameter) * 0.5),
+                    RoundForDrawing((sumX + diameter) * 0.5), RoundForDrawing((sumY + diameter) * 0.5)};
+    DrawPenEllipse(canvas, box, width, color, BrushColor);
+}
+
+void TFigure::DrawHandles(QPainter& canvas, const TFigureTypeList& types, TColor handleColor, TColor rootColor) const
+{
+    const TFigureType& type = types.Type(TypeIndex);
+    const auto at = [this](int handle) {
+        const TFloatPoint p = Points[static_cast<size_t>(handle)];
+        return TPoint{RoundForDrawing(p.X), RoundForDrawing(p.Y)};
+    };
+    DrawPenDot(canvas, at(0), std::clamp(RoundForDrawing(double(Scale) * 10), 4, 10), rootColor);
+    // From the last segment down, so that markers of earlier segments lie on top.
+    for (int i = type.SegmentCount - 1; i >= 0; --i) {
+        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        if (seg.Static)
+            continue;
+        float w = static_cast<float>(double(seg.Thickness) * Scale * 1.6);
+        if (!(w >= 4))
+            w = 4;
+        if (w > 10)
+            w = 10;
+        DrawPenDot(canvas, at(seg.EndHandle), Round(w), handleColor);
+    }
+}
