@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Variable-code-size LZW as GIF uses it: codes packed least significant bit first, at most
+// 12 bits wide, a clear code resetting the string table.
+
+// The encoder keeps its string table between frames so that a whole file reuses one allocation.
+class TLZWEncoder {
+public:
+    TLZWEncoder();
+
+    // Appends the minimum code size byte, the compressed pixels as data sub-blocks of at most
+    // 255 bytes and the block terminator 0 to `out`. `minCodeSize` is at least 2; a pixel above
+    // `maxValue` throws "Color not in color table".
+    void Encode(const uint8_t* pixels, size_t count, int minCodeSize, int maxValue, QByteArray& out);
+
+private:
+    // The string table: (prefix code, pixel) -> code, open addressing over 2^14 slots that each
+    // hold (key << 12) | code; all bits set marks an empty slot. At most 4094 strings are ever
+    // stored, so the table stays at most a quarter full.
+    static constexpr int HashBits = 14;
+    static constexpr uint32_t EmptySlot = 0xFFFFFFFFu;
+    void ResetTable();
+
+    std::vector<uint32_t> table;
+    std::vector<uint8_t> packed;
+};
+
+// Decodes the codes of one frame. `data` is the frame's sub-block content joined together.
+class TLZWDecoder {
+public:
+    using WarningHandler = std::function<void(const QString&)>;
+
+    // Writes at most `count` pixels to `out` and returns how many the data reached; the caller
+    // has filled `out` beforehand, so the pixels the data does not reach keep that value. Never
+    // reads or writes outside the given buffers, whatever the codes say.
+    size_t Decode(int minCodeSize, const uint8_t* data, size_t size, uint8_t* out, size_t count,
+                  const WarningHandler& warn);
+
+private:
+    std::array<uint16_t, 4096> prefix {};
+    std::array<uint16_t, 4096> length {};
+    std::array<uint8_t, 4096> suffix {};
+    std::array<uint8_t, 4096> first {};
+};
