@@ -7,9 +7,7 @@
 #include "figure/ShrinkBitmap.h"
 #include "images/BmpCodec.h"
 #include "images/JpegCodec.h"
-#ifdef KELTO_HAVE_GIF_READER
 #include "gif/GIFImage.h"
-#endif
 
 #include <QFileInfo>
 #include <QPainter>
@@ -142,16 +140,13 @@ void TImageGeneral::LoadPictureFromFile(const QString& path)
     } else if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) {
         LoadJpeg(ReadWholeFile(path));
     } else if (extension == QLatin1String("gif")) {
-#ifdef KELTO_HAVE_GIF_READER
+        // A GIF background keeps only its first picture, as a bitmap.
         TGIFImage gif;
         gif.LoadFromFile(path);
         const QImage first = gif.FirstFrameBitmap();
         if (first.isNull())
             throw KeltoError(QStringLiteral("that GIF file holds no picture"));
         SetBitmap(first);
-#else
-        throw KeltoError(UnsupportedFileMessage);
-#endif
     } else {
         throw KeltoError(UnsupportedFileMessage);
     }

@@ -3,6 +3,7 @@
 #include "images/BmpCodec.h"
 #include "images/ImageGeneral.h"
 #include "images/JpegCodec.h"
+#include "gif/GIFImage.h"
 
 #include <QFile>
 #include <QPainter>
@@ -300,4 +301,35 @@ TEST(ImageGeneral, DrawsAtOriginAndStretched)
     EXPECT_EQ(Pixel(canvas, 3, 0), 0x00FF00u);
     EXPECT_EQ(Pixel(canvas, 0, 3), 0x0000FFu);
     EXPECT_EQ(Pixel(canvas, 3, 3), 0u);
+}
+
+TEST(ImageGeneral, GifBackgroundIsKeptAndStoredAsABitmap)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage source(12, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            source.setPixel(x, y, x < 6 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    TGIFImage gif;
+    gif.AppendFrame(source);
+    const QString path = dir.filePath("anim.Gif");
+    gif.SaveToFile(path);
+
+    TImageGeneral picture;
+    picture.LoadPictureFromFile(path);
+    EXPECT_FALSE(picture.IsJpeg());
+    EXPECT_EQ(picture.PictureWidth(), 12);
+    EXPECT_EQ(picture.PictureHeight(), 8);
+    EXPECT_EQ(Pixel(picture.Picture(), 0, 0), 0xFF0000u);
+    EXPECT_EQ(Pixel(picture.Picture(), 11, 7), 0x0000FFu);
+
+    QByteArray stream;
+    ByteWriter out(stream);
+    picture.SaveToStream(out);
+    EXPECT_EQ(stream[0], 0);
+    ByteReader in(stream, QStringLiteral("damaged"));
+    TImageGeneral back;
+    back.LoadFromStream(in);
+    EXPECT_EQ(Pixel(back.Picture(), 11, 7), 0x0000FFu);
 }

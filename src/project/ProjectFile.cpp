@@ -1,0 +1,234 @@
+#include "project/ProjectFile.h"
+
+#include "figure/ByteStream.h"
+#include "figure/Compression.h"
+#include "figure/FileIO.h"
+#include "figure/KeltoError.h"
+#include "project/Project.h"
+
+#include <zlib.h>
+
+namespace {
+
+constexpr int CompressionLevelBest = 3;  // zlib level 9
+constexpr int MinFrameRate = 1;
+constexpr int MaxFrameRate = 100;
+// Far above any real project (10,000 frames of 10 figures inflate to about 10 MB).
+constexpr qsizetype MaxProjectData = qsizetype(1) << 30;
+
+// Name string: one length byte and the 8-bit text. Longer names are cut to their first
+// 255 characters here, the one place names are written.
+void WriteName(ByteWriter& out, const QString& name)
+{
+    const QByteArray text = name.left(MaxStoredNameLength).toLatin1();
+    out.U8(static_cast<uint8_t>(text.size()));
+    out.Bytes(text);
+}
+
+QString ReadName(ByteReader& in)
+{
+    const uint8_t length = in.U8();
+    return QString::fromLatin1(in.Bytes(length));
+}
+
+// The whole zlib stream of a project file. Unlike the general DecompressStream this insists
+// on the end of the stream, so a file cut anywhere, even inside its checksum, is refused.
+QByteArray InflateProjectFile(const QByteArray& file)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw KeltoError(QStringLiteral("Error"));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.constData()));
+    zs.avail_in = static_cast<uInt>(file.size());
+    QByteArray data;
+    qsizetype capacity = std::max<qsizetype>(4096, file.size() * 4);
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        if (data.size() >= MaxProjectData) {
+            inflateEnd(&zs);
+            throw KeltoError(DamagedProjectMessage);
+        }
+        const qsizetype used = data.size();
+        capacity = std::min(std::max(capacity, used * 2), MaxProjectData);
+        data.resize(capacity);
+        zs.next_out = reinterpret_cast<Bytef*>(data.data() + used);
+        zs.avail_out = static_cast<uInt>(capacity - used);
+        result = inflate(&zs, Z_NO_FLUSH);
+        data.resize(capacity - static_cast<qsizetype>(zs.avail_out));
+        if (result == Z_BUF_ERROR && zs.avail_in == 0) {
+            inflateEnd(&zs);
+            throw KeltoError(DamagedProjectMessage);  // the file ends inside the stream
+        }
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+            inflateEnd(&zs);
+            throw KeltoError(QStringLiteral("Error"));
+        }
+    }
+    inflateEnd(&zs);
+    return data;
+}
+
+void ReadAnimationSize(ByteReader& in, TProject& project)
+{
+    project.AnimationWidth = in.I32();
+    project.AnimationHeight = in.I32();
+    in.Require(project.AnimationWidth >= 1 && project.AnimationHeight >= 1 &&
+               project.AnimationWidth <= TImageGeneral::MaxSide &&
+               project.AnimationHeight <= TImageGeneral::MaxSide &&
+               qint64(project.AnimationWidth) * project.AnimationHeight <= TImageGeneral::MaxPixels);
+}
+
+// Type count T (2..254) and the records of slots 2 .. T-1 with their names.
+void ReadFigureTypes(ByteReader& in, TProject& project)
+{
+    const int count = in.U8();
+    in.Require(count >= TFigureTypeList::FirstUserSlot && count <= TProject::MaxFigureTypes);
+    for (int slot = TFigureTypeList::FirstUserSlot; slot < count; ++slot) {
+        auto type = std::make_unique<TFigureType>();
+        type->LoadFromStream(in);
+        in.Require(type->SegmentCount > 0);
+        project.FigureTypes.Add(std::move(type), ReadName(in));
+    }
+}
+
+// The frame count, checked against the bytes left so that a hostile count cannot make the
+// reader reserve more than the data could hold.
+int ReadFrameCount(ByteReader& in, qsizetype leastBytesPerFrame)
+{
+    const int32_t count = in.I32();
+    in.Require(count >= 0 && count <= in.Remaining() / leastBytesPerFrame);
+    return count;
+}
+
+}  // namespace
+
+QString RemoveExtention(const QString& name)
+{
+    if (name.size() >= 4 && name[name.size() - 4] == QLatin1Char('.'))
+        return name.left(name.size() - 4);
+    return name;
+}
+
+QByteArray ProjectData(const TProject& project)
+{
+    QByteArray data;
+    ByteWriter out(data);
+    out.U8(ProjectVersion);
+    out.I32(project.AnimationWidth);
+    out.I32(project.AnimationHeight);
+    out.U8(static_cast<uint8_t>(project.BackgroundCount()));
+    for (int i = 1; i < project.BackgroundCount(); ++i) {
+        const TBackground& background = project.Backgrounds[static_cast<size_t>(i)];
+        background.Image->SaveToStream(out);
+        WriteName(out, background.Name);
+    }
+    out.U8(static_cast<uint8_t>(project.FigureTypeCount()));
+    for (int slot = TFigureTypeList::FirstUserSlot; slot < project.FigureTypeCount(); ++slot) {
+        project.FigureTypes.Type(slot).SaveToStream(out);
+        WriteName(out, project.FigureTypes.Name(slot));
+    }
+    out.I32(project.FrameCount());
+    for (int i = 0; i < project.FrameCount(); ++i) {
+        out.U16(project.FrameRepeats[static_cast<size_t>(i)]);
+        project.Frames[static_cast<size_t>(i)].SaveToStream(out, project.FigureTypes);
+    }
+    out.I32(project.FrameRate);
+    return data;
+}
+
+void SaveProject(const TProject& project, const QString& name)
+{
+    QByteArray file;
+    CompressStream(ProjectData(project), file, CompressionLevelBest);
+    WriteFileAtomically(name + QStringLiteral(".klt"), file);
+}
+
+void LoadProjectData(ByteReader& in, TProject& project)
+{
+    ReadAnimationSize(in, project);
+
+    const int backgrounds = in.U8();
+    in.Require(backgrounds >= 1);
+    for (int i = 1; i < backgrounds; ++i) {
+        auto image = std::make_unique<TImageGeneral>();
+        image->LoadFromStream(in);
+        const QString name = ReadName(in);
+        project.AddBackground(std::move(image), name);
+    }
+
+    ReadFigureTypes(in, project);
+
+    // Each frame is at least its repeat count, background index and figure count.
+    const int frames = ReadFrameCount(in, 4);
+    project.Frames.reserve(static_cast<size_t>(frames));
+    project.FrameRepeats.reserve(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const uint16_t repeat = in.U16();
+        in.Require(repeat >= 1);
+        project.Frames.emplace_back();
+        project.Frames.back().LoadFromStream(in, project.FigureTypes);
+        in.Require(project.Frames.back().BackgroundIndex < project.BackgroundCount());
+        project.FrameRepeats.push_back(repeat);
+    }
+
+    project.FrameRate = in.I32();
+    in.Require(project.FrameRate >= MinFrameRate && project.FrameRate <= MaxFrameRate);
+    in.Require(in.AtEnd());
+}
+
+void LoadProjectDataOld(ByteReader& in, TProject& project)
+{
+    const bool hasBackground = in.U8() != 0;
+    ReadAnimationSize(in, project);
+    if (hasBackground) {
+        const bool jpeg = in.U8() == 1;
+        auto image = std::make_unique<TImageGeneral>();
+        image->LoadFromStreamAs(in, jpeg);
+        project.AddBackground(std::move(image), jpeg ? QStringLiteral("Background1.jpg")
+                                                     : QStringLiteral("Background1.bmp"));
+    }
+
+    ReadFigureTypes(in, project);
+
+    // Each frame is at least its figure count.
+    const int frames = ReadFrameCount(in, 1);
+    project.Frames.reserve(static_cast<size_t>(frames));
+    project.FrameRepeats.reserve(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        TFigures frame;
+        frame.BackgroundIndex = hasBackground ? 1 : 0;
+        frame.SetCount(in.U8());
+        for (TFigure& figure : frame.Items)
+            figure.LoadFromStream(in, project.FigureTypes);
+        project.Frames.push_back(std::move(frame));
+        project.FrameRepeats.push_back(1);
+    }
+    in.Require(in.AtEnd());
+}
+
+std::unique_ptr<TProject> LoadProjectFromData(const QByteArray& data, int currentFrameRate)
+{
+    if (data.isEmpty())
+        throw KeltoError(DamagedProjectMessage);
+    const int version = static_cast<uint8_t>(data[0]);
+    if (version != ProjectVersion && version != OldProjectVersion)
+        throw KeltoError(IncompatibleProjectMessage);
+    auto project = std::make_unique<TProject>();
+    project->FrameRate = currentFrameRate;
+    ByteReader in(data, DamagedProjectMessage, 1);
+    if (version == ProjectVersion)
+        LoadProjectData(in, *project);
+    else
+        LoadProjectDataOld(in, *project);
+    return project;
+}
+
+std::unique_ptr<TProject> LoadProjectFromBytes(const QByteArray& fileBytes, int currentFrameRate)
+{
+    return LoadProjectFromData(InflateProjectFile(fileBytes), currentFrameRate);
+}
+
+std::unique_ptr<TProject> LoadProject(const QString& fileName, int currentFrameRate)
+{
+    return LoadProjectFromBytes(ReadWholeFile(fileName), currentFrameRate);
+}
