@@ -239,10 +239,17 @@ void TGIFImage::LoadFromStream(QIODevice& stream)
 {
     constexpr qint64 MaxSize = qint64(1) << 30;
     const qint64 start = stream.pos();
-    const QByteArray data = stream.read(MaxSize + 1);
     try {
-        if (data.size() > MaxSize)
-            throw GIFException(QStringLiteral("GIF file too large"));
+        // Read in pieces so that a huge or endless stream stops at the cap.
+        QByteArray data;
+        while (true) {
+            const QByteArray piece = stream.read(qint64(1) << 20);
+            if (piece.isEmpty())
+                break;
+            data += piece;
+            if (data.size() > MaxSize)
+                throw GIFException(QStringLiteral("GIF file too large"));
+        }
         const qsizetype consumed = TGIFReader::Read(data, *this);
         if (!stream.isSequential())
             stream.seek(start + consumed);
