@@ -2,6 +2,7 @@
 
 #include "figure/ImageArray.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -50,7 +51,18 @@ public:
 
     int HandleCount() const { return SegmentCount + 1; }
     int ImageCount() const { return static_cast<int>(Images.size()); }
-    bool IsSpriteType() const { return !Images.empty(); }
+    bool HasSpriteSegment() const
+    {
+        for (const TSegmentStruct& seg : Segments)
+            if (seg.Kind == skSprite)
+                return true;
+        return false;
+    }
+    // Sprite types carry their images in the type record and a flip byte in every figure
+    // record. The type record stores images only when a sprite segment uses them, so a type
+    // whose sprite segments are all gone counts as a stick type: writing and reading back then
+    // agree on it.
+    bool IsSpriteType() const { return !Images.empty() && HasSpriteSegment(); }
 
     void SetSegmentCount(int count);
     void SetImageCount(int count);
@@ -66,4 +78,7 @@ public:
     void LoadFromStream(ByteReader& in);
     void SaveToFile(const QString& path) const;
     void LoadFromFile(const QString& path);
+    // The bytes of a ".stk" file, as SaveToFile writes them and LoadFromFile reads them.
+    QByteArray ToFileData() const;
+    void LoadFromFileData(const QByteArray& data);
 };
