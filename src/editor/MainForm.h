@@ -1,10 +1,183 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 
-// The main window of the animation editor.
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QScrollBar;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+class TAboutBox;
+class TCanvasView;
+class TEditor;
+class TInteraction;
+class TOptionsForm;
+class TThumbnailView;
+
+// The main window of the animation editor, "Kelto 3 Beta". It lays out the controls, forwards
+// their events to the editor (TEditor) and shows the editor's state after each of them.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // Without an interaction the window asks its questions with Qt's dialogs.
+    explicit TMainForm(TInteraction* interaction = nullptr, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TEditor& Editor() { return *editor; }
+    TInteraction& Interaction() { return *interaction; }
+
+    // The other windows, created by the program start in their order.
+    void SetAboutBox(TAboutBox* box) { aboutBox = box; }
+    void SetOptionsForm(TOptionsForm* form);
+    // The figure builder: `show` shows it with whatever it holds, `editWorkingType` starts
+    // editing the working type the main window has just filled (the "Edit" button).
+    void ConnectFigureBuilder(std::function<void()> show, std::function<void()> editWorkingType);
+
+    // The folder ReadMe.txt and the "animations" folder are looked for in; the program's
+    // folder unless set.
+    QString ProgramFolder() const;
+    void SetProgramFolder(const QString& folder) { programFolder = folder; }
+
+    // Shows the editor's state in the controls; called after every command.
+    void UpdateControls();
+
+    // Commands (menu items and buttons).
+    void New1Click();
+    void OpenAnimation1Click();
+    void Exit1Click();
+    void Options1Click();
+    void ViewReadMeFile1Click();
+    void About1Click();
+    void CreateFigureType1Click();
+    void EditTypeButtonClick();
+    void PlayButtonClick();
+    void StopButtonClick();
+    void FrameClick(int frame);
+    void FramePopup(int frame);
+    void FormResize();
+
+    // Controls, for the later commands and for tests.
+    QAction* NewAction() const { return newAction; }
+    QAction* OpenAnimationAction() const { return openAnimationAction; }
+    QAction* SaveAnimationAction() const { return saveAnimationAction; }
+    QAction* LoadBackgroundAction() const { return loadBackgroundAction; }
+    QAction* LoadFigureTypeAction() const { return loadFigureTypeAction; }
+    QAction* CreateFigureTypeAction() const { return createFigureTypeAction; }
+    QAction* LoadSpriteAction() const { return loadSpriteAction; }
+    QAction* ExitAction() const { return exitAction; }
+    QAction* OptionsAction() const { return optionsAction; }
+    QAction* ViewReadMeAction() const { return viewReadMeAction; }
+    QAction* AboutAction() const { return aboutAction; }
+    QAction* InsertAction() const { return insertAction; }
+    QAction* DeleteFrameAction() const { return deleteFrameAction; }
+    TCanvasView* EditImage() const { return editImage; }
+    QLabel* FrameLabel() const { return frameLabel; }
+    QSpinBox* RepeatSpinEdit() const { return repeatSpinEdit; }
+    QSpinBox* ScaleSpinEdit() const { return scaleSpinEdit; }
+    QComboBox* FigureComboBox() const { return figureComboBox; }
+    QComboBox* BackComboBox() const { return backComboBox; }
+    QPushButton* NextFrameButton() const { return nextFrameButton; }
+    QPushButton* DeleteFigureButton() const { return deleteFigureButton; }
+    QPushButton* EditTypeButton() const { return editTypeButton; }
+    QPushButton* CenterButton() const { return centerButton; }
+    QPushButton* FlipButton() const { return flipButton; }
+    QPushButton* ColorButton() const { return colorButton; }
+    QPushButton* FrontButton() const { return frontButton; }
+    QPushButton* BackButton() const { return backButton; }
+    QToolButton* PlayButton() const { return playButton; }
+    QToolButton* StopButton() const { return stopButton; }
+    QCheckBox* RepeatCheckBox() const { return repeatCheckBox; }
+    QScrollBar* RateScrollBar() const { return rateScrollBar; }
+    QTimer* Timer1() const { return timer1; }
+    QScrollArea* ScrollBox1() const { return scrollBox1; }
+    QScrollArea* ScrollBox2() const { return scrollBox2; }
+    QFrame* Bevel1() const { return bevel1; }
+    const std::vector<TThumbnailView*>& FrameImages() const { return frameImages; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateControls();
+    void ConnectControls();
+    // Runs a command; an error it raises is shown in a message box and the window goes on.
+    void RunCommand(const std::function<void()>& command);
+    void UpdateTimeline();
+    void UpdateComboBox(QComboBox* box, const QStringList& names, int selected);
+    void ScaleSpinEditChange(int value);
+
+    std::unique_ptr<TInteraction> ownInteraction;
+    TInteraction* interaction = nullptr;
+    std::unique_ptr<TEditor> editor;
+    TAboutBox* aboutBox = nullptr;
+    TOptionsForm* optionsForm = nullptr;
+    std::function<void()> showBuilder;
+    std::function<void()> editBuilderType;
+    QString programFolder;
+    // Set while the window itself writes the scale edit, so that its change event is not
+    // taken for the user's.
+    bool suppressScaleChange = false;
+    int wheelRemainder = 0;
+
+    QAction* newAction = nullptr;
+    QAction* openAnimationAction = nullptr;
+    QAction* saveAnimationAction = nullptr;
+    QAction* loadBackgroundAction = nullptr;
+    QAction* loadFigureTypeAction = nullptr;
+    QAction* createFigureTypeAction = nullptr;
+    QAction* loadSpriteAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* optionsAction = nullptr;
+    QAction* viewReadMeAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QMenu* popupMenu1 = nullptr;
+    QAction* insertAction = nullptr;
+    QAction* deleteFrameAction = nullptr;
+
+    QWidget* central = nullptr;
+    QFrame* panel1 = nullptr;
+    QLabel* frameLabel = nullptr;
+    QSpinBox* repeatSpinEdit = nullptr;
+    QScrollArea* scrollBox1 = nullptr;
+    QWidget* timelineStrip = nullptr;
+    QFrame* bevel1 = nullptr;
+    std::vector<TThumbnailView*> frameImages;
+    QFrame* panel2 = nullptr;
+    QGroupBox* playGroup = nullptr;
+    QToolButton* playButton = nullptr;
+    QToolButton* stopButton = nullptr;
+    QCheckBox* repeatCheckBox = nullptr;
+    QScrollBar* rateScrollBar = nullptr;
+    QComboBox* backComboBox = nullptr;
+    QComboBox* figureComboBox = nullptr;
+    QGroupBox* currentFigureGroup = nullptr;
+    QPushButton* deleteFigureButton = nullptr;
+    QPushButton* editTypeButton = nullptr;
+    QPushButton* centerButton = nullptr;
+    QPushButton* flipButton = nullptr;
+    QPushButton* colorButton = nullptr;
+    QPushButton* frontButton = nullptr;
+    QPushButton* backButton = nullptr;
+    QSpinBox* scaleSpinEdit = nullptr;
+    QPushButton* nextFrameButton = nullptr;
+    QScrollArea* scrollBox2 = nullptr;
+    QWidget* canvasPane = nullptr;
+    TCanvasView* editImage = nullptr;
+    QTimer* timer1 = nullptr;
 };

@@ -1,0 +1,229 @@
+#include "editor/EditCanvas.h"
+
+#include "editor/ColorConversion.h"
+#include "figure/Figure.h"
+#include "figure/FigureTypeList.h"
+#include "project/FrameDrawing.h"
+#include "project/Project.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+QRect ToQRect(const TRect& r)
+{
+    if (r.Right <= r.Left || r.Bottom <= r.Top)
+        return QRect();
+    return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+}
+
+// How far a handle mark may reach past the figure's bounds: a small figure's root mark is at
+// least 4 pixels wide while its bounds allow for less.
+constexpr int MarkMargin = 4;
+
+TRect Inflated(const TRect& r, int margin)
+{
+    return TRect{r.Left - margin, r.Top - margin, r.Right + margin, r.Bottom + margin};
+}
+
+// A painter set up as every figure drawing expects: no antialiasing, a solid white brush.
+void PreparePainter(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(QColor(255, 255, 255));
+}
+
+}  // namespace
+
+TEditCanvas::TEditCanvas(const TProject& project) : project(project)
+{
+    SetSize(project.AnimationWidth, project.AnimationHeight);
+}
+
+void TEditCanvas::SetSize(int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (canvas.width() != width || canvas.height() != height) {
+        canvas = QImage(width, height, QImage::Format_RGB32);
+        backBitmap = QImage(width, height, QImage::Format_RGB32);
+    }
+    canvas.fill(QColor(255, 255, 255));
+    backBitmap.fill(QColor(255, 255, 255));
+    NoteChanged(CanvasRect());
+}
+
+TColor TEditCanvas::KeyColorFor(const TFigure& figure, const TFigureTypeList& types)
+{
+    const TFigureType& type = types.Type(figure.TypeIndex);
+    if (type.IsSpriteType())
+        return type.Images.front()->TransparentColor;
+    return figure.Color == GreenKeyColor ? RedKeyColor : GreenKeyColor;
+}
+
+void TEditCanvas::RebuildBackground(int backgroundIndex, const TFigures* ghost)
+{
+    if (backgroundIndex < 0 || backgroundIndex >= project.BackgroundCount())
+        backgroundIndex = 0;
+    QPainter painter(&backBitmap);
+    PreparePainter(painter);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    DrawBackground(painter, project, backgroundIndex);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PreparePainter(painter);
+    if (ghost)
+        ghost->Draw(painter, project.FigureTypes, true, 1.0f);
+}
+
+QRect TEditCanvas::VisiblePart(const TRect& bounds) const { return ToQRect(bounds).intersected(CanvasRect()); }
+
+void TEditCanvas::CopyFromBack(const QRect& area)
+{
+    const QRect part = area.intersected(CanvasRect());
+    if (part.isEmpty())
+        return;
+    const size_t bytes = static_cast<size_t>(part.width()) * 4;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(backBitmap.constScanLine(y)) + part.left();
+        auto* dst = reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + part.left();
+        std::memcpy(dst, src, bytes);
+    }
+    NoteChanged(part);
+}
+
+void TEditCanvas::DrawFigureInEditFigureBitmap(const TFigure& figure, int index)
+{
+    TFigureBitmap& bitmap = figureBitmaps[static_cast<size_t>(index)];
+    const QRect part = VisiblePart(figure.Bounds);
+    bitmap.Origin = part.topLeft();
+    bitmap.KeyPixel = PixelFromTColor(KeyColorFor(figure, project.FigureTypes));
+    if (part.isEmpty()) {
+        bitmap.Image = QImage();
+        return;
+    }
+    if (bitmap.Image.size() != part.size())
+        bitmap.Image = QImage(part.size(), QImage::Format_RGB32);
+    bitmap.Image.fill(bitmap.KeyPixel);
+    QPainter painter(&bitmap.Image);
+    PreparePainter(painter);
+    figure.Draw(painter, project.FigureTypes, false, TPoint{-part.left(), -part.top()}, 1.0f);
+}
+
+// Copies figure bitmap `index` onto the canvas, leaving out its key colour.
+void TEditCanvas::PasteFigureBitmap(int index)
+{
+    const TFigureBitmap& bitmap = figureBitmaps[static_cast<size_t>(index)];
+    if (bitmap.Image.isNull())
+        return;
+    const QRect target = QRect(bitmap.Origin, bitmap.Image.size()).intersected(CanvasRect());
+    if (target.isEmpty())
+        return;
+    const uint32_t key = bitmap.KeyPixel;
+    const int sx = target.left() - bitmap.Origin.x();
+    const int sy = target.top() - bitmap.Origin.y();
+    for (int row = 0; row < target.height(); ++row) {
+        const auto* src = reinterpret_cast<const uint32_t*>(bitmap.Image.constScanLine(sy + row)) + sx;
+        auto* dst = reinterpret_cast<uint32_t*>(canvas.scanLine(target.top() + row)) + target.left();
+        for (int x = 0; x < target.width(); ++x)
+            if (src[x] != key)
+                dst[x] = src[x];
+    }
+    NoteChanged(target);
+}
+
+void TEditCanvas::DrawAllHandles(const TFigures& figures, int currentFigure, const QRect* clip)
+{
+    QPainter painter(&canvas);
+    PreparePainter(painter);
+    if (clip)
+        painter.setClipRect(*clip);
+    for (int i = 0; i < figures.Count(); ++i) {
+        const TFigure& figure = figures[i];
+        // Marks lie inside the figure's bounds, so figures outside the clip need no drawing.
+        if (clip && !ToQRect(Inflated(figure.Bounds, MarkMargin)).intersects(*clip))
+            continue;
+        if (i == currentFigure)
+            figure.DrawHandles(painter, project.FigureTypes, CurrentHandleColor, SelectedRootColor);
+        else
+            figure.DrawHandles(painter, project.FigureTypes, OtherHandleColor, OtherHandleColor);
+    }
+}
+
+void TEditCanvas::DrawFigures(const TFigures& figures, int currentFigure)
+{
+    CopyFromBack(CanvasRect());
+    if (figures.Count() == 0)
+        return;
+    figureBitmaps.resize(static_cast<size_t>(figures.Count()));
+    for (int i = 0; i < figures.Count(); ++i) {
+        DrawFigureInEditFigureBitmap(figures[i], i);
+        PasteFigureBitmap(i);
+    }
+    DrawAllHandles(figures, currentFigure, nullptr);
+}
+
+void TEditCanvas::RecursiveReDraw(const TFigures& figures, int index)
+{
+    for (int i = index + 1; i < figures.Count(); ++i) {
+        if (!redrawFlags[static_cast<size_t>(i)] && RectsOverlap(figures[i].Bounds, figures[index].Bounds)) {
+            redrawFlags[static_cast<size_t>(i)] = true;
+            RecursiveReDraw(figures, i);
+        }
+    }
+}
+
+void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure)
+{
+    // The figure bitmaps follow the list only through DrawFigures; if the list changed length
+    // since, a full redraw is the safe answer.
+    if (index < 0 || index >= figures.Count() || figureBitmaps.size() != static_cast<size_t>(figures.Count())) {
+        DrawFigures(figures, currentFigure);
+        return;
+    }
+    // Small root marks reach a little past the bounds, so the erased and redrawn areas are
+    // widened by the mark margin; otherwise remnants of old marks would stay on the canvas.
+    const TRect oldArea = Inflated(oldBounds, MarkMargin);
+    CopyFromBack(ToQRect(oldArea));
+    redrawFlags.assign(static_cast<size_t>(figures.Count()), false);
+    redrawFlags[static_cast<size_t>(index)] = true;
+    DrawFigureInEditFigureBitmap(figures[index], index);
+    const TRect newArea = Inflated(figures[index].Bounds, MarkMargin);
+    for (int j = 0; j < figures.Count(); ++j) {
+        if (j == index)
+            continue;
+        if (RectsOverlap(figures[j].Bounds, oldArea) || RectsOverlap(figures[j].Bounds, newArea)) {
+            redrawFlags[static_cast<size_t>(j)] = true;
+            RecursiveReDraw(figures, j);
+        }
+    }
+    QRect touched = ToQRect(oldArea).united(ToQRect(newArea));
+    for (int j = 0; j < figures.Count(); ++j) {
+        if (redrawFlags[static_cast<size_t>(j)]) {
+            PasteFigureBitmap(j);
+            touched = touched.united(ToQRect(figures[j].Bounds));
+        }
+    }
+    // Outside the touched area the canvas already shows every mark on top, so redrawing the
+    // marks there would change no pixel.
+    touched = touched.intersected(CanvasRect());
+    if (!touched.isEmpty())
+        DrawAllHandles(figures, currentFigure, &touched);
+}
+
+void TEditCanvas::DrawFrame(const TFigures& frame)
+{
+    QPainter painter(&canvas);
+    PreparePainter(painter);
+    ::DrawFrame(painter, project, frame, 1.0f);
+    NoteChanged(CanvasRect());
+}
+
+QRect TEditCanvas::TakeChangedRect()
+{
+    const QRect result = changed;
+    changed = QRect();
+    return result;
+}

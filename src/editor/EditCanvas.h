@@ -1,0 +1,85 @@
+#pragma once
+
+#include "figure/Geometry.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <vector>
+
+class TFigure;
+class TFigures;
+class TFigureTypeList;
+class TProject;
+
+// The pixels of the edit canvas: the background with the ghost of the previous frame
+// (`BackBitmap`), one bitmap per figure drawn over its key colour, and the visible canvas
+// composed from them. A full redraw composes everything; a partial redraw after a drag step
+// redraws only the figures the change can touch.
+//
+// Figure bitmaps cover the part of a figure's bounds that lies on the canvas, so a figure
+// scaled far beyond the canvas costs no more memory than the canvas itself.
+class TEditCanvas {
+public:
+    static constexpr TColor SelectedRootColor = 0x0088FF;   // orange
+    static constexpr TColor CurrentHandleColor = 0x0000FF;  // red
+    static constexpr TColor OtherHandleColor = 0xFF0000;    // blue
+    static constexpr TColor GreenKeyColor = 0x008000;
+    static constexpr TColor RedKeyColor = 0x0000FF;
+
+    explicit TEditCanvas(const TProject& project);
+
+    // Resizes the canvas and the background bitmap, both white.
+    void SetSize(int width, int height);
+    int Width() const { return canvas.width(); }
+    int Height() const { return canvas.height(); }
+
+    const QImage& Image() const { return canvas; }
+    const QImage& BackBitmap() const { return backBitmap; }
+
+    // BackBitmap := the background `backgroundIndex` with `ghost` (may be null) drawn on it in
+    // light grey. Does not touch the visible canvas.
+    void RebuildBackground(int backgroundIndex, const TFigures* ghost);
+
+    // Full redraw: background and ghost, every figure back to front, then every figure's
+    // handle marks (the current figure's root orange and its handles red, all others blue).
+    void DrawFigures(const TFigures& figures, int currentFigure);
+
+    // Partial redraw after figure `index` changed shape or place; `oldBounds` are its bounds
+    // before the change. Gives the same pixels as DrawFigures.
+    void ReDrawFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure);
+
+    // A stored frame drawn straight onto the canvas (playback): background and figures only.
+    void DrawFrame(const TFigures& frame);
+
+    // The part of the canvas changed since the last call, for repainting; empty when none.
+    QRect TakeChangedRect();
+
+    // The colour left out when figure bitmaps are drawn onto the canvas.
+    static TColor KeyColorFor(const TFigure& figure, const TFigureTypeList& types);
+
+    int FigureBitmapCount() const { return static_cast<int>(figureBitmaps.size()); }
+
+private:
+    struct TFigureBitmap {
+        QImage Image;
+        QPoint Origin;  // canvas position of the bitmap's top-left pixel
+        uint32_t KeyPixel = 0;
+    };
+
+    QRect CanvasRect() const { return QRect(0, 0, canvas.width(), canvas.height()); }
+    QRect VisiblePart(const TRect& bounds) const;
+    void DrawFigureInEditFigureBitmap(const TFigure& figure, int index);
+    void PasteFigureBitmap(int index);
+    void RecursiveReDraw(const TFigures& figures, int index);
+    void DrawAllHandles(const TFigures& figures, int currentFigure, const QRect* clip);
+    void CopyFromBack(const QRect& area);
+    void NoteChanged(const QRect& area) { changed = changed.united(area); }
+
+    const TProject& project;
+    QImage canvas;
+    QImage backBitmap;
+    std::vector<TFigureBitmap> figureBitmaps;
+    std::vector<bool> redrawFlags;
+    QRect changed;
+};

@@ -1,0 +1,297 @@
+#include "editor/Editor.h"
+
+#include "editor/Interaction.h"
+#include "editor/Thumbnails.h"
+#include "figure/FigureTypeList.h"
+#include "figure/Theme.h"
+#include "project/ProjectFile.h"
+
+#include <algorithm>
+
+TEditor::TEditor(TInteraction& interaction)
+    : interaction(interaction), themeExtra(ThemeExtraFor(ThemeActive())), canvas(project)
+{
+    // Nothing is unsaved yet, so the new project asks nothing.
+    NewProject();
+}
+
+// --- Project lifecycle -----------------------------------------------------------------------
+
+void TEditor::NewProject()
+{
+    StopIfPlaying();
+    // The question comes first, while the edited stored frame can still be written back with
+    // the project; a failed save throws and leaves the project as it was.
+    if (!projectSaved)
+        SaveProjectAsKlt();
+    canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
+    EndDrag();
+    scaleValue = 100;
+    colorDialogColor = 0;
+    editedFrame = -1;
+    project.NewProject(editedFigures);
+    thumbnails.clear();
+    figureTypeSelection = 0;
+    bevelFrame = -1;
+    scrollRequest = TScroll::ToStart;
+    currentFigure = 0;
+    SetFigureControls(0);
+    frameLabel = QStringLiteral("Frame 1");
+    DrawGhostEdit();
+    DrawFigures();
+}
+
+void TEditor::OpenProject(const QString& path)
+{
+    StopIfPlaying();
+    // Read and check the whole file before anything of the open project is dropped.
+    std::unique_ptr<TProject> loaded = LoadProject(path, project.FrameRate);
+    if (!projectSaved)
+        SaveProjectAsKlt();
+    project.Adopt(std::move(*loaded));
+    EndDrag();
+    canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
+    RebuildAllThumbnails();
+    LoadEditedFrom(project.EndFrameAfterLoad());
+    DrawGhost();
+    editedFrame = -1;
+    ShowEditedFrameNumber();
+    DrawFigures();
+    figureTypeSelection = 0;
+    bevelFrame = -1;
+    scrollRequest = TScroll::ToEnd;
+    projectSaved = true;
+}
+
+void TEditor::SaveProjectAsKlt()
+{
+    projectSaved = true;  // whatever the answer, the project is not asked about again
+    if (!interaction.AskYesNo(SaveQuestion, TInteraction::TQuestionKind::Warning))
+        return;
+    TInteraction::TSaveRequest request;
+    request.Filter = KeltoFilter;
+    request.FilterIndex = 1;
+    request.DefaultExtension = QStringLiteral("klt");
+    const std::optional<TInteraction::TSaveAnswer> answer = interaction.SaveFile(request);
+    if (!answer)
+        return;
+    try {
+        SaveProject(RemoveExtention(answer->Path));
+    } catch (...) {
+        projectSaved = false;
+        throw;
+    }
+}
+
+void TEditor::SaveProject(const QString& name)
+{
+    StoreEditedFrame(false);
+    ::SaveProject(project, name);
+    projectSaved = true;
+}
+
+void TEditor::CloseProject()
+{
+    StopIfPlaying();
+    if (!projectSaved)
+        SaveProjectAsKlt();
+}
+
+bool TEditor::ApplyOptions(int width, int height, bool saveRepeatedFramesAsBitmaps)
+{
+    project.SaveRepeatedFramesAsBitmaps = saveRepeatedFramesAsBitmaps;
+    width = std::clamp(width, MinDimension, MaxDimension);
+    height = std::clamp(height, MinDimension, MaxDimension);
+    if (width == project.AnimationWidth && height == project.AnimationHeight)
+        return false;
+    if (FrameCount() > 0 && !interaction.AskYesNo(DimensionQuestion, TInteraction::TQuestionKind::Warning))
+        return false;
+    const bool centreFigures = FrameCount() == 0;
+    SetDimensions(width, height);
+    if (centreFigures) {
+        for (int i = 0; i < editedFigures.Count(); ++i)
+            CenterFigure(i);
+    }
+    return true;
+}
+
+void TEditor::SetDimensions(int width, int height)
+{
+    project.AnimationWidth = std::max(width, 1);
+    project.AnimationHeight = std::max(height, 1);
+    for (int i = 1; i < project.BackgroundCount(); ++i) {
+        TImageGeneral* image = project.Backgrounds[static_cast<size_t>(i)].Image.get();
+        if (image) {
+            image->SetPictureWidth(project.AnimationWidth);
+            image->SetPictureHeight(project.AnimationHeight);
+        }
+    }
+    canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
+    DrawGhostEdit();
+    DrawFigures();
+    if (FrameCount() > 0)
+        RedrawTimelineImages();
+}
+
+// --- Edit canvas ------------------------------------------------------------------------------
+
+void TEditor::DrawFigures() { canvas.DrawFigures(editedFigures, currentFigure); }
+
+void TEditor::ReDrawFigure(int index, const TRect& oldBounds)
+{
+    canvas.ReDrawFigure(editedFigures, index, oldBounds, currentFigure);
+}
+
+void TEditor::DrawGhost() { canvas.RebuildBackground(editedFigures.BackgroundIndex, &editedFigures); }
+
+void TEditor::DrawGhostFrame(int frame)
+{
+    if (frame < 0 || frame >= FrameCount())
+        return;
+    const TFigures& shown = project.Frames[static_cast<size_t>(frame)];
+    canvas.RebuildBackground(shown.BackgroundIndex, frame > 0 ? &project.Frames[static_cast<size_t>(frame - 1)] : nullptr);
+}
+
+void TEditor::DrawGhostEdit()
+{
+    const TFigures* ghost = nullptr;
+    if (editedFrame < 0) {
+        if (FrameCount() > 0)
+            ghost = &project.Frames.back();
+    } else if (editedFrame > 0 && editedFrame <= FrameCount()) {
+        ghost = &project.Frames[static_cast<size_t>(editedFrame - 1)];
+    }
+    canvas.RebuildBackground(editedFigures.BackgroundIndex, ghost);
+}
+
+void TEditor::MouseDown(TPoint p)
+{
+    if (Playing() || editedFigures.Count() == 0)
+        return;
+    dragTarget = NoDrag;
+    int hit = -1;
+    for (int i = editedFigures.Count() - 1; i >= 0; --i) {
+        dragTarget = editedFigures[i].HandleAt(project.FigureTypes, p);
+        if (dragTarget != NoDrag) {
+            hit = i;
+            break;
+        }
+    }
+    if (hit < 0)
+        return;
+    if (dragTarget == DragWholeFigure)
+        lastMousePos = p;
+    if (hit != currentFigure) {
+        currentFigure = hit;
+        SetFigureControls(hit);
+        DrawFigures();
+    }
+}
+
+void TEditor::MouseMove(TPoint p)
+{
+    if (dragTarget == NoDrag)
+        return;
+    // A drag only ever acts on the figure it started on, with a handle that figure has.
+    if (currentFigure < 0 || currentFigure >= editedFigures.Count()) {
+        EndDrag();
+        return;
+    }
+    TFigure& figure = editedFigures[currentFigure];
+    if (dragTarget >= static_cast<int>(figure.Angles.size())) {
+        EndDrag();
+        return;
+    }
+    const TRect oldBounds = figure.Bounds;
+    if (dragTarget == DragWholeFigure) {
+        figure.MoveBy(TFloatPoint{static_cast<float>(p.X - lastMousePos.X), static_cast<float>(p.Y - lastMousePos.Y)});
+        lastMousePos = p;
+    } else {
+        figure.DragSegmentEnd(project.FigureTypes, dragTarget, TFloatPoint{static_cast<float>(p.X), static_cast<float>(p.Y)});
+    }
+    ReDrawFigure(currentFigure, oldBounds);
+}
+
+void TEditor::MouseUp() { EndDrag(); }
+
+void TEditor::Wheel(bool up)
+{
+    const int count = editedFigures.Count();
+    if (count < 2)
+        return;
+    const int next = up ? (currentFigure + 1) % count : (currentFigure + count - 1) % count;
+    SetCurrentFigure(next);
+    DrawFigures();
+    SetFigureControls(next);
+}
+
+// --- Shared helpers -----------------------------------------------------------------------------
+
+void TEditor::SetCurrentFigure(int index)
+{
+    // The current figure changing by any other way than a press on the canvas ends a drag.
+    EndDrag();
+    currentFigure = index;
+}
+
+void TEditor::SetFigureControls(int index)
+{
+    if (index < 0 || index >= editedFigures.Count())
+        return;
+    SetScaleEditFromScale(editedFigures[index].Scale);
+    colorDialogColor = editedFigures[index].Color;
+}
+
+void TEditor::SetScaleEditFromScale(float scale)
+{
+    const double percent = static_cast<double>(scale) * 100.0;
+    const double clamped = std::clamp(percent, static_cast<double>(MinScale), static_cast<double>(MaxScale));
+    scaleValue = Trunc(clamped);
+}
+
+void TEditor::ShowEditedFrameNumber()
+{
+    const int number = editedFrame >= 0 ? editedFrame + 1 : FrameCount() + 1;
+    frameLabel = QStringLiteral("Frame ") + QString::number(number);
+}
+
+void TEditor::LoadEditedFrom(const TFigures& frame)
+{
+    editedFigures.Assign(frame);
+    SetCurrentFigure(0);
+    SetFigureControls(0);
+}
+
+void TEditor::StopIfPlaying()
+{
+    if (Playing())
+        Stop();
+}
+
+// --- Playback -------------------------------------------------------------------------------------
+
+void TEditor::SetFrameRate(int position) { project.FrameRate = std::clamp(position, 1, 100); }
+
+void TEditor::Play()
+{
+    EndDrag();
+    playback.Start(FrameCount(), editedFrame);
+}
+
+void TEditor::Stop()
+{
+    playback.Stop();
+    ShowEditedFrameNumber();
+    DrawFigures();
+}
+
+void TEditor::Tick()
+{
+    const TPlayback::TTick tick = playback.Tick(project.FrameRepeats, repeatPlayback);
+    if (tick.FrameToDraw >= 0 && tick.FrameToDraw < FrameCount()) {
+        canvas.DrawFrame(project.Frames[static_cast<size_t>(tick.FrameToDraw)]);
+        frameLabel = QStringLiteral("Frame ") + QString::number(tick.FrameToDraw + 1);
+    }
+    if (tick.Finished)
+        Stop();
+}

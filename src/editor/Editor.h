@@ -1,0 +1,198 @@
+#pragma once
+
+#include "editor/EditCanvas.h"
+#include "editor/Playback.h"
+#include "project/Figures.h"
+#include "project/Project.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+class TInteraction;
+
+// The animation editor without its window: the open project, the edited frame on the canvas,
+// the current figure and the drag, the timeline's bookkeeping with its thumbnails, the figure
+// commands and playback. The main window forwards its events here and shows the state;
+// every question to the user goes through the interaction.
+//
+// The edited frame is a working copy: the canvas shows `EditedFigures`, either the end frame
+// (the frame after the last stored one, `EditedFrame` = -1) or a copy of stored frame
+// `EditedFrame`, written back by StoreEditedFrame.
+class TEditor {
+public:
+    // What a mouse drag moves.
+    static constexpr int NoDrag = -2;
+    static constexpr int DragWholeFigure = -1;
+
+    static constexpr int MinRepeat = 1;
+    static constexpr int MaxRepeat = 65535;
+    static constexpr int MinScale = 0;
+    static constexpr int MaxScale = 100000;
+    static constexpr int MinDimension = 10;
+    static constexpr int MaxDimension = 10000;
+
+    inline static const QString SaveQuestion = QStringLiteral("Would you like to save the current project?");
+    inline static const QString DimensionQuestion =
+        QStringLiteral("This will change all frames in the animation. Do you wish to continue?");
+    inline static const QString UnusedTypeQuestion = QStringLiteral(
+        "That figure type is no longer being used. Would you like to delete it from the list of figure types?");
+    inline static const QString KeltoFilter = QStringLiteral("Kelto File (*.klt)|*.klt");
+
+    explicit TEditor(TInteraction& interaction);
+
+    TProject& Project() { return project; }
+    const TProject& Project() const { return project; }
+    TInteraction& Interaction() { return interaction; }
+    // 8 when the desktop's visual themes were active at start-up, else 0: the figure builder's
+    // layout offset.
+    int ThemeExtra() const { return themeExtra; }
+
+    // --- Project lifecycle -------------------------------------------------------------
+    // New: stops playback, asks the save question if unsaved, then one black Stickman at the
+    // centre of a canvas of the current size.
+    void NewProject();
+    // Open: reads the file first (a refused file changes nothing and throws KeltoError), then
+    // asks the save question, then takes the project over and shows its end frame.
+    void OpenProject(const QString& path);
+    // The save question; on Yes a save dialog and the project written as ".klt". Throws when
+    // writing fails, leaving the project marked unsaved.
+    void SaveProjectAsKlt();
+    // Writes the edited stored frame back, then the project to `name` + ".klt".
+    void SaveProject(const QString& name);
+    // The main window is closing: the save question if the project is unsaved.
+    void CloseProject();
+    bool ProjectSaved() const { return projectSaved; }
+
+    // The options dialog's OK. Returns whether anything but the check box changed.
+    bool ApplyOptions(int width, int height, bool saveRepeatedFramesAsBitmaps);
+    // Changes the animation size without asking: backgrounds cropped or padded, the canvas
+    // resized, thumbnails rebuilt when frames are stored.
+    void SetDimensions(int width, int height);
+
+    // --- Edit canvas ---------------------------------------------------------------------
+    const TFigures& EditedFigures() const { return editedFigures; }
+    int CurrentFigure() const { return currentFigure; }
+    int EditedFrame() const { return editedFrame; }
+    int DragTarget() const { return dragTarget; }
+    const TEditCanvas& Canvas() const { return canvas; }
+    TEditCanvas& Canvas() { return canvas; }
+
+    void MouseDown(TPoint p);
+    void MouseMove(TPoint p);
+    void MouseUp();
+    // Wheel away from the user (up) makes the figure in front current, towards (down) the one
+    // behind, wrapping around.
+    void Wheel(bool up);
+
+    void DrawFigures();
+    void ReDrawFigure(int index, const TRect& oldBounds);
+    void DrawGhost();
+    void DrawGhostFrame(int frame);
+    void DrawGhostEdit();
+
+    // --- Timeline ------------------------------------------------------------------------
+    int FrameCount() const { return project.FrameCount(); }
+    const std::vector<QImage>& Thumbnails() const { return thumbnails; }
+    int ThumbWidth() const;
+    const QString& FrameLabel() const { return frameLabel; }
+    // The frame box: -1 marks the end frame (or the start when no frame is stored).
+    int BevelFrame() const { return bevelFrame; }
+    // The frame box in the strip's content coordinates.
+    QRect BevelRect() const;
+    // The thumbnail of frame `index` in the strip's content coordinates.
+    QRect ThumbnailRect(int index) const;
+    int RepeatValue() const { return repeatValue; }
+    void SetRepeatValue(int value);
+    // Set by operations that scroll the strip to its start or end; the window takes it.
+    enum class TScroll { None, ToStart, ToEnd };
+    TScroll TakeScrollRequest();
+
+    void NextFrame();
+    void StoreEditedFrame(bool goToEnd);
+    void FrameClick(int frame);
+    void FramePopup(int frame) { popupFrame = frame; }
+    int PopupFrame() const { return popupFrame; }
+    void InsertFrame();  // before PopupFrame
+    void DeleteFrame();  // PopupFrame
+    void RedrawTimelineImages();
+
+    // --- Figure commands ------------------------------------------------------------------
+    // Entry k of the figure type list box names type k + 1; entry k of the background list
+    // box names background k.
+    QStringList FigureTypeNames() const;
+    QStringList BackgroundNames() const;
+    int FigureTypeSelection() const { return figureTypeSelection; }
+    void SetFigureTypeSelection(int entry) { figureTypeSelection = entry; }
+    int BackgroundSelection() const { return editedFigures.BackgroundIndex; }
+    bool FigureControlsEnabled() const { return editedFigures.Count() > 0; }
+    int ScaleValue() const { return scaleValue; }
+    TColor ColorDialogColor() const { return colorDialogColor; }
+
+    // Adds a figure of `typeIndex` at the canvas centre and makes it current.
+    void AddFigure(int typeIndex);
+    // A type chosen in the figure type list box (entry), or Enter pressed in it.
+    void FigureTypeChosen(int entry);
+    void SetBackground(int index);
+    void DeleteCurrentFigure();
+    void CenterFigure(int index);
+    void CenterCurrentFigure() { CenterFigure(currentFigure); }
+    void FlipCurrentFigure();
+    void ChooseColor();
+    void BringToFront();
+    void SendToBack();
+    void ScaleEditChanged(int value);
+    // Copies the current figure's type into the builder's working slot 0; false with no figure.
+    bool CopyCurrentTypeToBuilder();
+    // A type the builder or a loader has just added to the list (with its name).
+    void FigureTypeAdded(int slot);
+
+    // --- Playback ------------------------------------------------------------------------
+    bool Playing() const { return playback.Running(); }
+    const TPlayback& Playback() const { return playback; }
+    int FrameRate() const { return project.FrameRate; }
+    void SetFrameRate(int position);
+    bool RepeatPlayback() const { return repeatPlayback; }
+    void SetRepeatPlayback(bool repeat) { repeatPlayback = repeat; }
+    void Play();
+    void Stop();
+    void Tick();
+
+private:
+    void SetCurrentFigure(int index);
+    void SetFigureControls(int index);
+    void SetScaleEditFromScale(float scale);
+    void EndDrag() { dragTarget = NoDrag; }
+    void ShowEditedFrameNumber();
+    void LoadEditedFrom(const TFigures& frame);
+    void StopIfPlaying();
+    bool TypeInUse(int typeIndex) const;
+    void RemoveFigureType(int typeIndex);
+    void RebuildAllThumbnails();
+
+    TInteraction& interaction;
+    int themeExtra = 0;
+    TProject project;
+    TEditCanvas canvas;
+    TFigures editedFigures;
+    int currentFigure = 0;
+    int editedFrame = -1;
+    int dragTarget = NoDrag;
+    TPoint lastMousePos;
+
+    std::vector<QImage> thumbnails;
+    QString frameLabel = QStringLiteral("Frame");
+    int bevelFrame = -1;
+    int popupFrame = 0;
+    int repeatValue = 1;
+    TScroll scrollRequest = TScroll::None;
+
+    bool projectSaved = true;
+    int figureTypeSelection = 0;
+    int scaleValue = 100;
+    TColor colorDialogColor = 0;
+
+    TPlayback playback;
+    bool repeatPlayback = true;
+};

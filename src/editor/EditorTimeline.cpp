@@ -1,0 +1,187 @@
+// The timeline operations of the editor: appending, storing, choosing, inserting and deleting
+// stored frames, with their thumbnails, the frame box and the frame label.
+#include "editor/Editor.h"
+
+#include "editor/Thumbnails.h"
+
+#include <algorithm>
+
+int TEditor::ThumbWidth() const { return ThumbWidthFor(project); }
+
+QRect TEditor::ThumbnailRect(int index) const
+{
+    const int width = ThumbWidth();
+    const QSize size = index >= 0 && index < static_cast<int>(thumbnails.size())
+                           ? thumbnails[static_cast<size_t>(index)].size()
+                           : QSize(width, ThumbHeight);
+    return QRect(QPoint(3 + index * (width + 3), 3), size);
+}
+
+QRect TEditor::BevelRect() const
+{
+    const int width = ThumbWidth();
+    const int count = FrameCount();
+    if (count == 0)
+        return QRect(1, 1, ThumbHeight + 4, ThumbHeight + 4);
+    if (bevelFrame >= 0 && bevelFrame < count) {
+        const QRect thumb = ThumbnailRect(bevelFrame);
+        return QRect(thumb.left() - 2, thumb.top() - 2, width + 5, ThumbHeight + 4);
+    }
+    const QRect last = ThumbnailRect(count - 1);
+    return QRect(last.left() + width + 1, last.top() - 2, width + 5, ThumbHeight + 4);
+}
+
+void TEditor::SetRepeatValue(int value) { repeatValue = std::clamp(value, MinRepeat, MaxRepeat); }
+
+TEditor::TScroll TEditor::TakeScrollRequest()
+{
+    const TScroll request = scrollRequest;
+    scrollRequest = TScroll::None;
+    return request;
+}
+
+void TEditor::RebuildAllThumbnails()
+{
+    thumbnails.clear();
+    thumbnails.reserve(project.Frames.size());
+    for (const TFigures& frame : project.Frames)
+        thumbnails.push_back(MakeOversampledThumbnail(project, frame));
+}
+
+void TEditor::NextFrame()
+{
+    if (editedFrame >= 0) {
+        StoreEditedFrame(true);
+        return;
+    }
+    projectSaved = false;
+    project.AppendFrame(editedFigures, static_cast<uint16_t>(repeatValue));
+    // The canvas keeps the same poses, now over the frame just appended as the ghost.
+    DrawGhost();
+    DrawFigures();
+    thumbnails.push_back(MakeThumbnail(project, editedFigures));
+    bevelFrame = -1;
+    scrollRequest = TScroll::ToEnd;
+    ShowEditedFrameNumber();
+    repeatValue = 1;
+}
+
+void TEditor::StoreEditedFrame(bool goToEnd)
+{
+    if (editedFrame < 0)
+        return;
+    if (editedFrame >= FrameCount()) {
+        editedFrame = -1;
+        return;
+    }
+    const size_t index = static_cast<size_t>(editedFrame);
+    projectSaved = false;
+    project.Frames[index].Assign(editedFigures);
+    thumbnails[index] = MakeThumbnail(project, editedFigures);
+    project.FrameRepeats[index] = static_cast<uint16_t>(repeatValue);
+    if (!goToEnd)
+        return;
+    // The end frame starts as a copy of the last frame, not of the frame just left.
+    LoadEditedFrom(project.Frames.back());
+    DrawGhost();
+    DrawFigures();
+    bevelFrame = -1;
+    scrollRequest = TScroll::ToEnd;
+    editedFrame = -1;
+    ShowEditedFrameNumber();
+    repeatValue = 1;
+}
+
+void TEditor::FrameClick(int frame)
+{
+    if (frame < 0 || frame >= FrameCount())
+        return;
+    StopIfPlaying();
+    // Writes back a stored frame being edited; figures placed on the end frame and not yet
+    // appended are dropped.
+    StoreEditedFrame(false);
+    frameLabel = QStringLiteral("Frame ") + QString::number(frame + 1);
+    repeatValue = project.FrameRepeats[static_cast<size_t>(frame)];
+    bevelFrame = frame;
+    DrawGhostFrame(frame);
+    LoadEditedFrom(project.Frames[static_cast<size_t>(frame)]);
+    DrawFigures();
+    editedFrame = frame;
+}
+
+void TEditor::InsertFrame()
+{
+    const int p = popupFrame;
+    if (p < 0 || p >= FrameCount())
+        return;
+    StopIfPlaying();
+    StoreEditedFrame(false);
+    // The new frame at p is a copy of frame p - 1 (of frame 0 when p is 0) and keeps the
+    // repeat count of the frame that was clicked; that frame moves to p + 1.
+    const size_t source = static_cast<size_t>(p == 0 ? 0 : p - 1);
+    const TFigures copy = project.Frames[source];
+    const QImage picture = thumbnails[source];
+    const uint16_t repeat = project.FrameRepeats[static_cast<size_t>(p)];
+    project.InsertFrame(p, copy, repeat);
+    thumbnails.insert(thumbnails.begin() + p, picture);
+    LoadEditedFrom(project.Frames[static_cast<size_t>(p)]);
+    bevelFrame = p;
+    frameLabel = QStringLiteral("Frame ") + QString::number(p + 1);
+    DrawGhost();  // the ghost shows the inserted frame's own figures
+    DrawFigures();
+    editedFrame = p;
+}
+
+void TEditor::DeleteFrame()
+{
+    const int p = popupFrame;
+    const int count = FrameCount();
+    if (p < 0 || p >= count)
+        return;
+    StopIfPlaying();
+    // The frame drawn as the ghost: the one before the edited frame, the last for the end frame.
+    const int ghostFrame = editedFrame < 0 ? count - 1 : editedFrame - 1;
+    project.DeleteFrame(p);
+    thumbnails.erase(thumbnails.begin() + p);
+
+    if (count == 1) {
+        // The edited figures stay on the canvas and become the end frame; the ghost of the
+        // deleted frame goes at once.
+        editedFrame = -1;
+        bevelFrame = -1;
+        scrollRequest = TScroll::ToStart;
+        frameLabel = QStringLiteral("Frame 1");
+        DrawGhostEdit();
+        DrawFigures();
+        return;
+    }
+
+    if (editedFrame == p) {
+        bevelFrame = -1;
+        editedFrame = -1;
+        ShowEditedFrameNumber();
+        LoadEditedFrom(project.Frames.back());
+        DrawGhost();
+        DrawFigures();
+        scrollRequest = TScroll::ToEnd;
+        return;
+    }
+    // A frame before the edited one moves it down by one; label and box follow it.
+    if (editedFrame > p)
+        --editedFrame;
+    ShowEditedFrameNumber();
+    bevelFrame = editedFrame;
+    // The ghost is always the frame before the edited one: rebuild it if that one went.
+    if (p == ghostFrame) {
+        DrawGhostEdit();
+        DrawFigures();
+    }
+}
+
+void TEditor::RedrawTimelineImages()
+{
+    RebuildAllThumbnails();
+    bevelFrame = editedFrame;
+    scrollRequest = TScroll::ToEnd;
+    projectSaved = false;
+}

@@ -1,0 +1,81 @@
+#include "editor/OptionsForm.h"
+
+#include "editor/Editor.h"
+#include "editor/Interaction.h"
+#include "figure/KeltoError.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+
+TOptionsForm::TOptionsForm(TEditor& editor, QWidget* parent) : QDialog(parent), editor(editor)
+{
+    setWindowTitle(QStringLiteral("OptionsForm"));
+    setModal(false);
+    setFixedSize(210, 204);
+
+    auto* group = new QGroupBox(QStringLiteral("Animation Dimensions"), this);
+    group->setGeometry(24, 8, 161, 113);
+    auto* widthLabel = new QLabel(QStringLiteral("Width"), group);
+    widthLabel->setGeometry(24, 38, 45, 16);
+    spinEditWidth = new QSpinBox(group);
+    spinEditWidth->setGeometry(72, 32, 57, 22);
+    spinEditWidth->setRange(TEditor::MinDimension, TEditor::MaxDimension);
+    auto* heightLabel = new QLabel(QStringLiteral("Height"), group);
+    heightLabel->setGeometry(24, 77, 45, 16);
+    spinEditHeight = new QSpinBox(group);
+    spinEditHeight->setGeometry(72, 72, 57, 22);
+    spinEditHeight->setRange(TEditor::MinDimension, TEditor::MaxDimension);
+
+    repBitmapCheckBox = new QCheckBox(QStringLiteral("Save repeated frames as bitmaps"), this);
+    repBitmapCheckBox->setGeometry(16, 136, 185, 17);
+
+    okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    okButton->setGeometry(24, 168, 73, 25);
+    okButton->setDefault(true);
+    cancelButton =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    cancelButton->setGeometry(112, 168, 73, 25);
+    connect(okButton, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &TOptionsForm::BitBtn2Click);
+    FormActivate();
+}
+
+void TOptionsForm::FormActivate()
+{
+    spinEditWidth->setValue(editor.Project().AnimationWidth);
+    spinEditHeight->setValue(editor.Project().AnimationHeight);
+    repBitmapCheckBox->setChecked(editor.Project().SaveRepeatedFramesAsBitmaps);
+}
+
+void TOptionsForm::BitBtn1Click()
+{
+    try {
+        editor.ApplyOptions(spinEditWidth->value(), spinEditHeight->value(), repBitmapCheckBox->isChecked());
+    } catch (const KeltoError& error) {
+        editor.Interaction().ShowMessage(error.Message());
+    } catch (const std::exception& error) {
+        editor.Interaction().ShowMessage(QString::fromLocal8Bit(error.what()));
+    }
+    hide();
+    emit Applied();
+}
+
+void TOptionsForm::BitBtn2Click() { hide(); }
+
+bool TOptionsForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(event);
+}
+
+void TOptionsForm::showEvent(QShowEvent* event)
+{
+    FormActivate();
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,132 @@
+#include "editor/QtInteraction.h"
+
+#include "editor/ColorConversion.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+QStringList QtNameFilters(const QString& filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        QString pattern = parts[i + 1].trimmed();
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!description.contains(QLatin1Char('(')))
+            description += QStringLiteral(" (") + pattern + QLatin1Char(')');
+        result << description;
+    }
+    return result;
+}
+
+namespace {
+
+QString WindowTitle()
+{
+    return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Kelto")
+                                                             : QApplication::applicationDisplayName();
+}
+
+void PrepareOpenDialog(QFileDialog& dialog, const TInteraction::TOpenRequest& request)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(QtNameFilters(request.Filter));
+    dialog.setDefaultSuffix(request.DefaultExtension);
+    if (!request.InitialFolder.isEmpty() && QDir(request.InitialFolder).exists())
+        dialog.setDirectory(request.InitialFolder);
+    if (!request.Title.isEmpty())
+        dialog.setWindowTitle(request.Title);
+}
+
+}  // namespace
+
+void TQtInteraction::ShowMessage(const QString& text)
+{
+    QMessageBox::information(parent, WindowTitle(), text, QMessageBox::Ok);
+}
+
+bool TQtInteraction::AskYesNo(const QString& text, TQuestionKind kind)
+{
+    const QMessageBox::Icon icon =
+        kind == TQuestionKind::Warning ? QMessageBox::Warning : QMessageBox::Information;
+    QMessageBox box(icon, WindowTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> TQtInteraction::OpenFile(const TOpenRequest& request)
+{
+    QFileDialog dialog(parent);
+    PrepareOpenDialog(dialog, request);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+QStringList TQtInteraction::OpenFiles(const TOpenRequest& request)
+{
+    QFileDialog dialog(parent);
+    PrepareOpenDialog(dialog, request);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+std::optional<TInteraction::TSaveAnswer> TQtInteraction::SaveFile(const TSaveRequest& request)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The editor replaces an existing file without asking, as its users expect.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList filters = QtNameFilters(request.Filter);
+    dialog.setNameFilters(filters);
+    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+    dialog.setDefaultSuffix(request.DefaultExtension);
+    if (!request.InitialFolder.isEmpty() && QDir(request.InitialFolder).exists())
+        dialog.setDirectory(request.InitialFolder);
+    if (!request.Title.isEmpty())
+        dialog.setWindowTitle(request.Title);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    TSaveAnswer answer;
+    answer.Path = dialog.selectedFiles().constFirst();
+    answer.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (answer.FilterIndex < 1)
+        answer.FilterIndex = request.FilterIndex;
+    return answer;
+}
+
+std::optional<TColor> TQtInteraction::ChooseColor(TColor initial)
+{
+    const QColor chosen = QColorDialog::getColor(QColorFromTColor(initial), parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return TColorFromQColor(chosen);
+}
+
+std::optional<QString> TQtInteraction::PromptText(const QString& title, const QString& label, const QString& initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+void TQtInteraction::OpenExternally(const QString& pathOrUrl)
+{
+    const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
+    QDesktopServices::openUrl(url);
+}
