@@ -1,0 +1,117 @@
+#include "builder/BuilderFileCommands.h"
+
+#include "builder/BuilderHost.h"
+#include "builder/FigureBuilder.h"
+#include "builder/NameForm.h"
+#include "editor/Interaction.h"
+#include "figure/KeltoError.h"
+
+#include <QFileInfo>
+
+QString FigureTypeNameFromPath(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName().toLower();
+    return name.left(std::max<qsizetype>(0, name.size() - 4));
+}
+
+TBuilderFileCommands::TBuilderFileCommands(TFigureBuilder& builder, TInteraction& ui, TNameForm& nameForm)
+    : builder(builder), ui(ui), nameForm(nameForm)
+{
+}
+
+void TBuilderFileCommands::New() { builder.Initialize(); }
+
+bool TBuilderFileCommands::Open()
+{
+    TInteraction::TOpenRequest request;
+    request.Filter = FileFilter();
+    request.DefaultExtension = DefaultExtension();
+    const std::optional<QString> path = ui.OpenFile(request);
+    return path && OpenFigure(*path);
+}
+
+bool TBuilderFileCommands::OpenFigure(const QString& path)
+{
+    // Read into a new type first: a refused or damaged file leaves the builder, and the file
+    // name that "Save" writes to, exactly as they were.
+    TFigureType loaded;
+    try {
+        loaded.LoadFromFile(path);
+    } catch (const KeltoError& error) {
+        ui.ShowMessage(error.Message());
+        return false;
+    }
+    if (loaded.SegmentCount < 1) {
+        ui.ShowMessage(QStringLiteral("that .stk file is damaged"));
+        return false;
+    }
+    builder.AdoptType(loaded, QStringLiteral("Undo Open"));
+    builder.SetFigureFileName(path);
+    return true;
+}
+
+void TBuilderFileCommands::Save()
+{
+    if (builder.FigureFileName().isEmpty())
+        SaveAs();
+    else
+        SaveFigureTypeAs(builder.FigureFileName());
+}
+
+void TBuilderFileCommands::SaveAs()
+{
+    TInteraction::TSaveRequest request;
+    request.Filter = FileFilter();
+    request.DefaultExtension = DefaultExtension();
+    const std::optional<TInteraction::TSaveAnswer> answer = ui.SaveFile(request);
+    if (!answer)
+        return;
+    const QString path = answer->Path;
+    if (QFileInfo::exists(path) && !ui.AskYesNo(ReplaceQuestion(), TInteraction::TQuestionKind::Warning))
+        return;
+    // The name is kept only once the file holds the type, so "Save" never aims at a file the
+    // user declined or that could not be written.
+    if (SaveFigureTypeAs(path))
+        builder.SetFigureFileName(path);
+}
+
+bool TBuilderFileCommands::SaveFigureTypeAs(const QString& path)
+{
+    // The copy carries the static flags; the working type keeps every handle reachable.
+    try {
+        builder.TypeForExport()->SaveToFile(path);
+    } catch (const KeltoError& error) {
+        ui.ShowMessage(error.Message());
+        return false;
+    }
+    return true;
+}
+
+bool TBuilderFileCommands::AddToAnimation()
+{
+    if (host == nullptr)
+        return false;
+    TFigureTypeList& types = host->ProjectFigureTypes();
+    if (types.Count() >= TFigureTypeList::MaxCount) {
+        ui.ShowMessage(TooManyTypesMessage());
+        return false;
+    }
+
+    const QString name = builder.FigureFileName().isEmpty() ? nameForm.AskName(ui)
+                                                            : FigureTypeNameFromPath(builder.FigureFileName());
+    // Project files store names of at most 255 characters.
+    if (name.size() > MaxNameLength) {
+        ui.ShowMessage(NameTooLongMessage());
+        return false;
+    }
+    for (int slot = TFigureTypeList::StickmanSlot; slot < types.Count(); ++slot) {
+        if (types.Name(slot) == name) {
+            ui.ShowMessage(NameInUseMessage());
+            return false;
+        }
+    }
+
+    const int slot = types.Add(builder.TypeForExport(), name);
+    host->FigureTypeAdded(slot);
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+class TBuilderHost;
+class TFigureBuilder;
+class TInteraction;
+class TNameForm;
+
+// The builder's "File" menu: New, Open, Save, Save As and Add To Animation. Every question and
+// message goes through the interaction; file errors end the command with their message and
+// leave the builder as it was.
+class TBuilderFileCommands {
+public:
+    static constexpr int MaxNameLength = 255;
+
+    static QString FileFilter() { return QStringLiteral("Stick Figure File (*.stk)|*.stk"); }
+    static QString DefaultExtension() { return QStringLiteral("stk"); }
+    static QString ReplaceQuestion()
+    {
+        return QStringLiteral("A file with that name already exists. Would you like to replace it?");
+    }
+    static QString TooManyTypesMessage() { return QStringLiteral("you cannot add any more figure types"); }
+    static QString NameInUseMessage() { return QStringLiteral("a figure type with that name already exists"); }
+    static QString NameTooLongMessage()
+    {
+        return QStringLiteral("a figure type name cannot be longer than 255 characters");
+    }
+
+    TBuilderFileCommands(TFigureBuilder& builder, TInteraction& ui, TNameForm& nameForm);
+
+    void SetHost(TBuilderHost* host) { this->host = host; }
+
+    void New();
+    // The open dialog, then OpenFigure. True when a type was opened.
+    bool Open();
+    // Reads the file into a new type and adopts it only when it loaded completely.
+    bool OpenFigure(const QString& path);
+    void Save();
+    void SaveAs();
+    // Writes the working type, with its static flags and current directions, to `path`.
+    bool SaveFigureTypeAs(const QString& path);
+    // Hands a copy of the working type to the animation as a new named type. True when it was
+    // added (the builder window then hides).
+    bool AddToAnimation();
+
+private:
+    TFigureBuilder& builder;
+    TInteraction& ui;
+    TNameForm& nameForm;
+    TBuilderHost* host = nullptr;
+};
+
+// The name a figure type file gives its type: the file name without its folder, in lower case,
+// with its last four characters (a dot and a three-letter extension) cut off.
+QString FigureTypeNameFromPath(const QString& path);
