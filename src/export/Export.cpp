@@ -1,0 +1,186 @@
+#include "export/Export.h"
+
+#include "figure/FileIO.h"
+#include "figure/KeltoError.h"
+#include "figure/ShrinkBitmap.h"
+#include "gif/GIFImage.h"
+#include "images/BmpCodec.h"
+#include "project/FrameDrawing.h"
+#include "project/Project.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int MaxGifDelay = std::numeric_limits<uint16_t>::max();
+
+void CheckHasFrames(const TProject& project)
+{
+    if (project.FrameCount() == 0)
+        throw KeltoError(NoFramesMessage);
+}
+
+// The canvas every frame is drawn on; reused without clearing, as the editor's canvas is.
+QImage NewFrameCanvas(const TProject& project)
+{
+    QImage canvas = NewCanvas(project.AnimationWidth, project.AnimationHeight);
+    if (canvas.isNull())
+        throw KeltoError(QStringLiteral("there is not enough memory for a %1 x %2 frame")
+                             .arg(project.AnimationWidth)
+                             .arg(project.AnimationHeight));
+    return canvas;
+}
+
+void DrawStoredFrame(QImage& canvas, const TProject& project, int index)
+{
+    QPainter painter(&canvas);
+    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], 1.0f);
+}
+
+bool Continue(const TExportProgress& progress, int frame, int frameCount)
+{
+    return !progress || progress(frame, frameCount);
+}
+
+// The number of decimal digits of a non-negative number.
+int DecimalDigits(int value)
+{
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The files of stored frame k: the frame itself, then its "rep" copies.
+QStringList FrameFileNames(const TProject& project, const QString& base, const TBitmapOptions& options, int k)
+{
+    const QString stem = base + BitmapFrameNumber(k, project.FrameCount());
+    QStringList names{stem + QStringLiteral(".bmp")};
+    const int repeat = project.FrameRepeats[static_cast<size_t>(k)];
+    if (options.SaveRepeatedFrames)
+        for (int r = 1; r < repeat; ++r)
+            names << stem + QStringLiteral("rep") + QString::number(r) + QStringLiteral(".bmp");
+    return names;
+}
+
+}  // namespace
+
+void CheckGifOptions(const TGifOptions& options)
+{
+    if (options.Delay < TGifOptions::MinDelay || options.Delay > TGifOptions::MaxDelay)
+        throw KeltoError(QStringLiteral("the frame delay must be between %1 and %2")
+                             .arg(TGifOptions::MinDelay)
+                             .arg(TGifOptions::MaxDelay));
+    if (options.Shrink < TGifOptions::MinShrink || options.Shrink > TGifOptions::MaxShrink)
+        throw KeltoError(QStringLiteral("the shrink factor must be between %1 and %2")
+                             .arg(TGifOptions::MinShrink)
+                             .arg(TGifOptions::MaxShrink));
+}
+
+uint16_t GifFrameDelay(int repeat, int delay)
+{
+    const int64_t product = int64_t(std::max(repeat, 0)) * int64_t(std::max(delay, 0));
+    return static_cast<uint16_t>(std::min<int64_t>(product, MaxGifDelay));
+}
+
+int AddGifFrame(TGIFImage& image, const QImage& bitmap, uint16_t delay)
+{
+    const int index = image.AppendFrame(bitmap);
+    TGIFSubImage& frame = image.Frame(index);
+    if (index == 0)
+        frame.AddLoopExtension(0);
+    frame.AddGraphicControl().Delay = delay;
+    return index;
+}
+
+std::unique_ptr<TGIFImage> BuildGif(const TProject& project, const TGifOptions& options,
+                                    const TExportProgress& progress)
+{
+    CheckHasFrames(project);
+    CheckGifOptions(options);
+
+    QImage full = NewFrameCanvas(project);
+    QImage reduced;
+    if (options.Shrink >= 2) {
+        const int width = project.AnimationWidth / options.Shrink;
+        const int height = project.AnimationHeight / options.Shrink;
+        if (width < 1 || height < 1)
+            throw KeltoError(QStringLiteral("the animation is too small to be shrunk by 1/%1").arg(options.Shrink));
+        reduced = NewCanvas(width, height);
+        if (reduced.isNull())
+            throw KeltoError(QStringLiteral("there is not enough memory for a %1 x %2 frame").arg(width).arg(height));
+    }
+
+    auto image = std::make_unique<TGIFImage>();
+    const int frameCount = project.FrameCount();
+    for (int i = 0; i < frameCount; ++i) {
+        DrawStoredFrame(full, project, i);
+        const uint16_t delay = GifFrameDelay(project.FrameRepeats[static_cast<size_t>(i)], options.Delay);
+        if (options.Shrink >= 2) {
+            ShrinkBitmap(full, reduced, options.Shrink);
+            AddGifFrame(*image, reduced, delay);
+        } else {
+            AddGifFrame(*image, full, delay);
+        }
+        if (!Continue(progress, i, frameCount))
+            return nullptr;
+    }
+
+    // The colour tables are unified first: merging needs frames with fewer than 256 colours.
+    if (options.Palette)
+        image->UnifyColorTables();
+    TFrameOptimizations optimizations;
+    if (options.Merge)
+        optimizations |= foMerge;
+    if (options.Crop)
+        optimizations |= foCrop;
+    if (optimizations)
+        image->ApplyFrameOptimizations(optimizations);
+    return image;
+}
+
+TExportResult ExportGif(const TProject& project, const QString& path, const TGifOptions& options,
+                        const TExportProgress& progress)
+{
+    const std::unique_ptr<TGIFImage> image = BuildGif(project, options, progress);
+    if (!image)
+        return TExportResult::Cancelled;
+    image->SaveToFile(path);
+    return TExportResult::Written;
+}
+
+QString BitmapFrameNumber(int frame, int frameCount)
+{
+    const int highest = std::max(frameCount - 1, 0);
+    return QString::number(frame).rightJustified(DecimalDigits(highest), QLatin1Char('0'));
+}
+
+QStringList BitmapFileNames(const TProject& project, const QString& base, const TBitmapOptions& options)
+{
+    QStringList names;
+    for (int k = 0; k < project.FrameCount(); ++k)
+        names << FrameFileNames(project, base, options, k);
+    return names;
+}
+
+TExportResult ExportBitmaps(const TProject& project, const QString& base, const TBitmapOptions& options,
+                            const TExportProgress& progress)
+{
+    CheckHasFrames(project);
+    QImage canvas = NewFrameCanvas(project);
+    const int frameCount = project.FrameCount();
+    for (int k = 0; k < frameCount; ++k) {
+        DrawStoredFrame(canvas, project, k);
+        const QByteArray bmp = WriteBmp(canvas);
+        for (const QString& name : FrameFileNames(project, base, options, k))
+            WriteFileAtomically(name, bmp);
+        if (!Continue(progress, k, frameCount))
+            return TExportResult::Cancelled;
+    }
+    return TExportResult::Written;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TGIFImage;
+class TProject;
+
+// Turning the stored frames of a project into an animated GIF or a series of numbered BMP
+// files. These are plain functions without windows: the editor's "Save Animation" and the
+// command-line tool call the same code. Every frame is drawn with DrawFrame at zoom 1 onto one
+// canvas of the animation's size that is reused, not cleared, from frame to frame.
+//
+// Errors (nothing to export, bad options, a file that cannot be written, a GIF codec failure)
+// are thrown as KeltoError (GIFException derives from it) with a message for the user.
+//
+// Files are written beside their target and renamed over it, so a cancelled or failed export
+// never leaves a partial file and never destroys an existing file of the same name.
+//
+// Typical use:
+//   TGifOptions options;            // delay 1, shrink 1, merge, crop and palette on
+//   options.Delay = 5;
+//   if (ExportGif(project, "/tmp/walk.gif", options, progress) == TExportResult::Cancelled) ...
+//   ExportBitmaps(project, RemoveExtention("/tmp/walk.bmp"), TBitmapOptions{}, progress);
+
+// The message for a project without stored frames; the save command shows it before it asks
+// for a file name, and the export functions throw it.
+inline const QString NoFramesMessage = QStringLiteral("You must create at least 1 frame before saving an animation");
+
+// Settings of the GIF export; the "Gif Options" dialog edits one of these.
+struct TGifOptions {
+    static constexpr int MinDelay = 1;
+    static constexpr int MaxDelay = 1000000;
+    static constexpr int MinShrink = 1;
+    static constexpr int MaxShrink = 9;
+
+    int Delay = 1;         // hundredths of a second per repeat of a frame, MinDelay..MaxDelay
+    int Shrink = 1;        // frames are reduced to (width div Shrink) x (height div Shrink)
+    bool Merge = true;     // pixels equal to the previous frame's become transparent
+    bool Crop = true;      // transparent borders are cut off, frames equal to their predecessor dropped
+    bool Palette = true;   // one global colour table of the colours used, instead of a table per frame
+};
+
+// Settings of the bitmap export.
+struct TBitmapOptions {
+    // A frame with repeat count k > 1 is written k times: base + number + ".bmp", then
+    // base + number + "rep1.bmp" ... "rep<k-1>.bmp".
+    bool SaveRepeatedFrames = true;
+};
+
+// Called after each frame has been rendered and handled, with the frame's index (0-based) and
+// the number of stored frames; a window shows the progress and lets its pending events run here.
+// Returning false cancels the export: the next frame is not rendered and no further file is
+// written. An empty function never cancels.
+using TExportProgress = std::function<bool(int frame, int frameCount)>;
+
+enum class TExportResult { Written, Cancelled };
+
+// Throws KeltoError when Delay or Shrink lies outside its range.
+void CheckGifOptions(const TGifOptions& options);
+
+// The delay of a GIF frame shown `repeat` times for `delay` hundredths of a second each. The
+// file's field holds 16 bits, so a longer time is clamped to 65535 (655.35 seconds).
+uint16_t GifFrameDelay(int repeat, int delay);
+
+// Appends `bitmap` to `image` as one frame at (0, 0), reduced to the 216-colour cube, and
+// returns its index. Frame 0 first gets the looping block (loop forever); every frame gets a
+// graphic control extension with `delay` and all other fields 0.
+int AddGifFrame(TGIFImage& image, const QImage& bitmap, uint16_t delay);
+
+// Renders every stored frame into a new GIF in memory, with the optimisations of `options`
+// applied (colour tables unified first, then merge, then crop). Returns nullptr when the
+// progress function cancelled.
+std::unique_ptr<TGIFImage> BuildGif(const TProject& project, const TGifOptions& options,
+                                    const TExportProgress& progress = {});
+
+// BuildGif, then writes the GIF to `path` (the full file name, extension included), replacing
+// an existing file only when the whole GIF has been written. A cancel writes nothing.
+TExportResult ExportGif(const TProject& project, const QString& path, const TGifOptions& options,
+                        const TExportProgress& progress = {});
+
+// The number in the file name of frame `frame`: its decimal digits with leading zeros up to the
+// number of digits of the highest frame index (frameCount - 1), so 12 frames give "00" ... "11".
+QString BitmapFrameNumber(int frame, int frameCount);
+
+// The files the bitmap export writes for the project, in writing order.
+QStringList BitmapFileNames(const TProject& project, const QString& base, const TBitmapOptions& options);
+
+// Writes one 24-bit BMP file per stored frame, named `base` (a path without extension, see
+// RemoveExtention in project/ProjectFile.h) + BitmapFrameNumber + ".bmp", plus the "rep" copies
+// of repeated frames when the options ask for them. Existing files of these names are replaced
+// without asking. Each file is written whole or not at all; on an error or a cancel the files
+// written before stay.
+TExportResult ExportBitmaps(const TProject& project, const QString& base, const TBitmapOptions& options,
+                            const TExportProgress& progress = {});
