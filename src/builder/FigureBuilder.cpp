@@ -320,7 +320,9 @@ void TFigureBuilder::Undo()
     thicknessPosition = ThicknessPositionFor(std::nearbyint(Segment(selectedSegment).Thickness));
     undoEnabled = false;
     undoCaption = QStringLiteral("Undo");
-    // A pending add may have picked a handle that the restored type no longer has.
+    // Undo can come from the keyboard while the mouse still holds a handle that the restored
+    // type may not have; the drag ends here. Likewise for a handle picked by a pending add.
+    dragTarget = NoHandle;
     if (placingEnd && startingHandle >= WorkType().HandleCount())
         EndPendingModes();
     DisplaySegmentData();

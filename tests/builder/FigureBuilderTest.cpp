@@ -415,3 +415,15 @@ TEST_F(BuilderFixture, AdoptingWithACaptionKeepsTheStateBeforeForUndo)
     EXPECT_EQ(Seg(0).Kind, skLine);
     EXPECT_EQ(Handle(1), (TFloatPoint{160, 104}));
 }
+
+TEST_F(BuilderFixture, UndoDuringADragEndsTheDrag)
+{
+    Add(1, TPoint{200, 104});
+    builder.MouseDown(TPoint{200, 104});  // holds the end of the new segment 1
+    builder.Undo();                       // from the keyboard: the add is undone
+    ASSERT_EQ(Type().SegmentCount, 1);
+    builder.MouseMove(TPoint{230, 120});
+    builder.MouseUp(TPoint{230, 120});
+    EXPECT_EQ(Handle(1), (TFloatPoint{160, 104}));
+    EXPECT_FALSE(builder.UndoEnabled());
+}
