@@ -1,3 +1,4 @@
+#include "builder/FigureBuilderForm.h"
 #include "editor/AboutBox.h"
 #include "editor/MainForm.h"
 #include "editor/OptionsForm.h"
@@ -5,18 +6,28 @@
 #include <QApplication>
 
 // Starts the editor: the windows are created once, in this order, and the program ends when
-// the main window closes.
+// the main window closes. (The progress window and the GIF options dialog belong to the
+// export and are created by it.)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelto"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelto 3 Beta"));
+    // The figure builder is a window of its own; closing the main window ends the program
+    // even while it is shown.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     TMainForm mainForm;
     TAboutBox aboutBox(mainForm.Interaction(), &mainForm);
     mainForm.SetAboutBox(&aboutBox);
     TOptionsForm optionsForm(mainForm.Editor(), &mainForm);
     mainForm.SetOptionsForm(&optionsForm);
+    TFigureBuilderForm figureBuilder(mainForm.Interaction());
+    figureBuilder.SetHost(&mainForm);
+    mainForm.ConnectFigureBuilder([&figureBuilder] { figureBuilder.ShowBuilder(); },
+                                  [&figureBuilder](const TFigureType& type) { figureBuilder.EditFigureType(type); });
+    QObject::connect(&mainForm, &TMainForm::Closed, &figureBuilder, &QWidget::hide);
+    QObject::connect(&mainForm, &TMainForm::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
 
     mainForm.show();
     return QApplication::exec();

@@ -20,8 +20,8 @@ QRect ToQRect(const TRect& r)
     return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
 }
 
-// How far a handle mark may reach past the figure's bounds: a small figure's root mark is at
-// least 4 pixels wide while its bounds allow for less.
+// How far a handle mark may reach past the figure's bounds: the root mark is at least 4 pixels
+// wide while a tiny figure's bounds may allow less around its root (with a static segment there).
 constexpr int MarkMargin = 4;
 
 TRect Inflated(const TRect& r, int margin)
@@ -183,8 +183,8 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
         DrawFigures(figures, currentFigure);
         return;
     }
-    // Small root marks reach a little past the bounds, so the erased and redrawn areas are
-    // widened by the mark margin; otherwise remnants of old marks would stay on the canvas.
+    // A root mark can reach a little past the bounds, so the erased and redrawn areas are
+    // widened by the mark margin; otherwise remnants of old marks could stay on the canvas.
     const TRect oldArea = Inflated(oldBounds, MarkMargin);
     CopyFromBack(ToQRect(oldArea));
     redrawFlags.assign(static_cast<size_t>(figures.Count()), false);

@@ -5,6 +5,7 @@
 #include "editor/Editor.h"
 #include "editor/OptionsForm.h"
 #include "editor/QtInteraction.h"
+#include "figure/FigureTypeList.h"
 #include "figure/KeltoError.h"
 
 #include <QApplication>
@@ -293,12 +294,19 @@ void TMainForm::SetOptionsForm(TOptionsForm* form)
         connect(optionsForm, &TOptionsForm::Applied, this, &TMainForm::UpdateControls);
 }
 
-void TMainForm::ConnectFigureBuilder(std::function<void()> show, std::function<void()> editWorkingType)
+void TMainForm::ConnectFigureBuilder(std::function<void()> show, std::function<void(const TFigureType&)> editType)
 {
     showBuilder = std::move(show);
-    editBuilderType = std::move(editWorkingType);
+    editBuilderType = std::move(editType);
     createFigureTypeAction->setEnabled(static_cast<bool>(showBuilder));
     UpdateControls();
+}
+
+TFigureTypeList& TMainForm::ProjectFigureTypes() { return editor->Project().FigureTypes; }
+
+void TMainForm::FigureTypeAdded(int slot)
+{
+    RunCommand([this, slot] { editor->FigureTypeAdded(slot); });
 }
 
 QString TMainForm::ProgramFolder() const
@@ -482,7 +490,7 @@ void TMainForm::EditTypeButtonClick()
         if (!editor->CopyCurrentTypeToBuilder())
             return;
         if (editBuilderType)
-            editBuilderType();
+            editBuilderType(editor->Project().FigureTypes.Type(TFigureTypeList::BuilderSlot));
     });
 }
 
@@ -537,6 +545,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (aboutBox)
         aboutBox->hide();
     event->accept();
+    emit Closed();
 }
 
 void TMainForm::FormResize()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/BuilderHost.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -23,13 +25,14 @@ class QToolButton;
 class TAboutBox;
 class TCanvasView;
 class TEditor;
+class TFigureType;
 class TInteraction;
 class TOptionsForm;
 class TThumbnailView;
 
 // The main window of the animation editor, "Kelto 3 Beta". It lays out the controls, forwards
 // their events to the editor (TEditor) and shows the editor's state after each of them.
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TBuilderHost {
     Q_OBJECT
 public:
     // Without an interaction the window asks its questions with Qt's dialogs.
@@ -42,9 +45,13 @@ public:
     // The other windows, created by the program start in their order.
     void SetAboutBox(TAboutBox* box) { aboutBox = box; }
     void SetOptionsForm(TOptionsForm* form);
-    // The figure builder: `show` shows it with whatever it holds, `editWorkingType` starts
-    // editing the working type the main window has just filled (the "Edit" button).
-    void ConnectFigureBuilder(std::function<void()> show, std::function<void()> editWorkingType);
+    // The figure builder: `show` shows it with whatever it holds ("Create Figure Type"),
+    // `editType` shows it editing a copy of the given type ("Edit").
+    void ConnectFigureBuilder(std::function<void()> show, std::function<void(const TFigureType&)> editType);
+
+    // What the figure builder needs of the main window to hand a finished type over.
+    TFigureTypeList& ProjectFigureTypes() override;
+    void FigureTypeAdded(int slot) override;
 
     // The folder ReadMe.txt and the "animations" folder are looked for in; the program's
     // folder unless set.
@@ -107,6 +114,10 @@ public:
     QFrame* Bevel1() const { return bevel1; }
     const std::vector<TThumbnailView*>& FrameImages() const { return frameImages; }
 
+signals:
+    // The window has closed (after the save question); the program ends.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -128,7 +139,7 @@ private:
     TAboutBox* aboutBox = nullptr;
     TOptionsForm* optionsForm = nullptr;
     std::function<void()> showBuilder;
-    std::function<void()> editBuilderType;
+    std::function<void(const TFigureType&)> editBuilderType;
     QString programFolder;
     // Set while the window itself writes the scale edit, so that its change event is not
     // taken for the user's.
