@@ -36,37 +36,62 @@ Spot PenCentre(TPoint p, int width)
     return Spot{ShapeCentre(2 * int64_t(p.X), width), ShapeCentre(2 * int64_t(p.Y), width)};
 }
 
-// Collects the pixel runs of one shape, row by row, and paints them in one call.
+// Paints the pixel runs of one shape in one colour, row by row. On a plain RGB32 image (no
+// clipping, no scaling, opaque copy) the runs are written straight into the rows, which is what
+// keeps a figure redraw during a drag cheap; anything else is collected and handed to the
+// painter at Flush.
 class SpanPainter {
 public:
-    explicit SpanPainter(const QPainter& canvas)
+    SpanPainter(QPainter& canvas, TColor color) : canvas(canvas), color(color)
     {
-        // Only rows and columns that can reach the device are worth computing.
         window = QRect(-int(CoordinateLimit), -int(CoordinateLimit), 2 * int(CoordinateLimit), 2 * int(CoordinateLimit));
         const QTransform& t = canvas.worldTransform();
-        if (canvas.device() && t.type() <= QTransform::TxTranslate)
-            window = QRect(0, 0, canvas.device()->width(), canvas.device()->height())
-                         .translated(-qFloor(t.dx()), -qFloor(t.dy()))
-                         .adjusted(-1, -1, 1, 1);
+        QPaintDevice* device = canvas.device();
+        if (device == nullptr || t.type() > QTransform::TxTranslate)
+            return;
+        // Only rows and columns that can reach the device are worth computing.
+        const int dx = qFloor(t.dx());
+        const int dy = qFloor(t.dy());
+        window = QRect(0, 0, device->width(), device->height()).translated(-dx, -dy).adjusted(-1, -1, 1, 1);
+        if (device->devType() != QInternal::Image || t.dx() != dx || t.dy() != dy || canvas.hasClipping() ||
+            canvas.opacity() != 1 ||
+            (canvas.compositionMode() != QPainter::CompositionMode_SourceOver &&
+             canvas.compositionMode() != QPainter::CompositionMode_Source))
+            return;
+        QImage* image = static_cast<QImage*>(device);
+        const QImage::Format f = image->format();
+        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+            return;
+        window = QRect(0, 0, image->width(), image->height()).translated(-dx, -dy);
+        bits = image->bits();
+        bytesPerLine = image->bytesPerLine();
+        shift = QPoint(dx, dy);
+        pixel = ToQColor(color).rgb();
     }
 
     int FirstRow(double top) const { return std::max(window.top(), static_cast<int>(std::floor(top)) - 1); }
     int LastRow(double bottom) const { return std::min(window.bottom(), static_cast<int>(std::ceil(bottom)) + 1); }
 
-    // Adds the pixels of `row` whose centres lie strictly inside the open interval (lo, hi).
+    // Paints the pixels of `row` whose centres lie strictly inside the open interval (lo, hi).
     void AddInterval(int row, double lo, double hi)
     {
-        if (!(lo < hi))
+        if (!(lo < hi) || row < window.top() || row > window.bottom())
             return;
-        lo = std::max(lo, double(window.left()) - 1);
-        hi = std::min(hi, double(window.right()) + 2);
-        const int first = static_cast<int>(std::floor(lo - 0.5)) + 1;
-        const int last = static_cast<int>(std::ceil(hi - 0.5)) - 1;
-        if (first <= last)
+        const int first = std::max(static_cast<int>(std::floor(std::max(lo, window.left() - 1.0) - 0.5)) + 1,
+                                   window.left());
+        const int last = std::min(static_cast<int>(std::ceil(std::min(hi, window.right() + 2.0) - 0.5)) - 1,
+                                  window.right());
+        if (first > last)
+            return;
+        if (bits != nullptr) {
+            auto* line = reinterpret_cast<QRgb*>(bits + qsizetype(row + shift.y()) * bytesPerLine);
+            std::fill(line + first + shift.x(), line + last + shift.x() + 1, pixel);
+        } else {
             spans.emplace_back(first, row, last - first + 1, 1);
+        }
     }
 
-    void Paint(QPainter& canvas, TColor color)
+    void Flush()
     {
         if (spans.empty())
             return;
@@ -81,63 +106,68 @@ public:
     }
 
 private:
-    QRect window;
-    std::vector<QRect> spans;
+    QPainter& canvas;
+    TColor color;
+    QRect window;  // in the painter's coordinates
+    // Direct writing: the image's rows and the offset from painter coordinates to its pixels.
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    QPoint shift;
+    QRgb pixel = 0;
+    std::vector<QRect> spans;  // collected for the painter otherwise
 };
 
-// Half the chord of a circle of radius r at distance dy from its centre, or -1 when the row
-// misses it.
-double HalfChord(double r, double dy)
-{
-    const double left = r * r - dy * dy;
-    return left > 0 ? std::sqrt(left) : -1;
-}
+constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-// Every pixel whose centre lies closer than r to the segment a-b (a capsule).
+// Every pixel whose centre lies closer than r to the segment a-b (a capsule): per row, the
+// union of the two round ends and of the band between them, one interval since the shape is
+// convex.
 void AddCapsule(SpanPainter& spans, Spot a, Spot b, double r)
 {
     const double dx = b.X - a.X;
     const double dy = b.Y - a.Y;
     const double lengthSquared = dx * dx + dy * dy;
     const double length = std::sqrt(lengthSquared);
+    const double rSquared = r * r;
+    // The band: closer than r to the line through a and b, and projecting between them. On a
+    // row at height cy both bounds are linear in the row's offset from a.
+    const double slope = dy != 0 ? dx / dy : 0;                       // line centre moves by this per row
+    const double halfWidth = dy != 0 ? r * length / std::fabs(dy) : 0;  // half the band's width on a row
+    const double crossSlope = dx != 0 ? dy / dx : 0;
+    const double span = dx != 0 ? lengthSquared / dx : 0;
+
     const int first = spans.FirstRow(std::min(a.Y, b.Y) - r);
     const int last = spans.LastRow(std::max(a.Y, b.Y) + r);
-    constexpr double Infinity = std::numeric_limits<double>::infinity();
     for (int row = first; row <= last; ++row) {
         const double cy = row + 0.5;
         double lo = Infinity;
         double hi = -Infinity;
-        // The round ends.
         for (const Spot& end : {a, b}) {
-            const double half = HalfChord(r, cy - end.Y);
-            if (half >= 0) {
+            const double t = cy - end.Y;
+            if (t * t < rSquared) {
+                const double half = std::sqrt(rSquared - t * t);
                 lo = std::min(lo, end.X - half);
                 hi = std::max(hi, end.X + half);
             }
         }
-        // The band between the ends: closer than r to the line and projecting inside the segment.
         if (lengthSquared > 0) {
+            const double offset = cy - a.Y;
             double bandLo = -Infinity;
             double bandHi = Infinity;
-            const double rowOffset = cy - a.Y;
-            // |dx * rowOffset - dy * (x - a.X)| < r * length
             if (dy == 0) {
-                if (!(std::fabs(dx * rowOffset) < r * length))
+                if (!(std::fabs(offset) < r))
                     bandHi = -Infinity;
             } else {
-                double x1 = a.X + (dx * rowOffset - r * length) / dy;
-                double x2 = a.X + (dx * rowOffset + r * length) / dy;
-                bandLo = std::max(bandLo, std::min(x1, x2));
-                bandHi = std::min(bandHi, std::max(x1, x2));
+                bandLo = a.X + slope * offset - halfWidth;
+                bandHi = a.X + slope * offset + halfWidth;
             }
-            // 0 <= dx * (x - a.X) + dy * rowOffset <= lengthSquared
             if (dx == 0) {
-                const double along = dy * rowOffset;
+                const double along = dy * offset;
                 if (along < 0 || along > lengthSquared)
                     bandHi = -Infinity;
             } else {
-                double x1 = a.X - dy * rowOffset / dx;
-                double x2 = a.X + (lengthSquared - dy * rowOffset) / dx;
+                const double x1 = a.X - crossSlope * offset;
+                const double x2 = x1 + span;
                 bandLo = std::max(bandLo, std::min(x1, x2));
                 bandHi = std::min(bandHi, std::max(x1, x2));
             }
@@ -226,9 +256,9 @@ void DrawPenLine(QPainter& canvas, TPoint from, TPoint to, int width, TColor col
         DrawHairline(canvas, from, to, color);
         return;
     }
-    SpanPainter spans(canvas);
+    SpanPainter spans(canvas, color);
     AddCapsule(spans, PenCentre(from, width), PenCentre(to, width), width / 2.0);
-    spans.Paint(canvas, color);
+    spans.Flush();
 }
 
 void DrawPenDot(QPainter& canvas, TPoint at, int width, TColor color) { DrawPenLine(canvas, at, at, width, color); }
@@ -241,11 +271,12 @@ void DrawPenEllipse(QPainter& canvas, TRect box, int width, TColor pen, TColor b
     const double half = width / 2.0;
     const Spot centre{ShapeCentre(int64_t(box.Left) + box.Right, int64_t(box.Right) - box.Left + width),
                       ShapeCentre(int64_t(box.Top) + box.Bottom, int64_t(box.Bottom) - box.Top + width)};
-    SpanPainter spans(canvas);
-    AddEllipse(spans, centre, rx + half, ry + half);
-    spans.Paint(canvas, pen);
-    AddEllipse(spans, centre, rx - half, ry - half);
-    spans.Paint(canvas, brush);
+    SpanPainter outline(canvas, pen);
+    AddEllipse(outline, centre, rx + half, ry + half);
+    outline.Flush();
+    SpanPainter inside(canvas, brush);
+    AddEllipse(inside, centre, rx - half, ry - half);
+    inside.Flush();
 }
 
 void GhostBitmap(QImage& bitmap, TColor keyColor, float contrast, float brightness)

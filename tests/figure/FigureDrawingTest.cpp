@@ -247,6 +247,30 @@ TEST(DrawBitmapSkippingColor, LeavesKeyPixelsAlone)
     EXPECT_EQ(Count(canvas, White), 99);
 }
 
+// Plain RGB32 canvases are written row by row; clipped, translated or other canvases go through
+// QPainter. Both must give the same pixels.
+TEST_F(DrawingFixture, PainterPathMatchesDirectPath)
+{
+    TFigure man = Posed(TFigureTypeList::StickmanSlot, FloatPoint(100, 100), 1.3f);
+    man.RotateSegment(types, 2, 0.9);
+    const auto drawn = [&](QImage image, auto prepare) {
+        image.fill(ToQColor(White));
+        QPainter painter(&image);
+        prepare(painter);
+        man.Draw(painter, types, false, TPoint{}, 1);
+        man.DrawHandles(painter, types, Red, Orange);
+        painter.end();
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage direct = drawn(canvas, [](QPainter&) {});
+    const QImage clipped = drawn(canvas, [](QPainter& p) { p.setClipRect(0, 0, 200, 200); });
+    const QImage otherFormat = drawn(canvas.convertToFormat(QImage::Format_RGB888), [](QPainter&) {});
+    QImage shiftedCanvas = drawn(WhiteCanvas(230, 240), [](QPainter& p) { p.translate(30, 40); });
+    EXPECT_EQ(clipped, direct);
+    EXPECT_EQ(otherFormat, direct);
+    EXPECT_EQ(shiftedCanvas.copy(30, 40, 200, 200), direct);
+}
+
 TEST_F(DrawingFixture, ThickLineReachesSevenPixelsPastHandles)
 {
     const TFigure bar = Posed(AddSegmentType(skLine, 50, 14), FloatPoint(60, 100));
