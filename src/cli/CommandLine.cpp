@@ -1,0 +1,216 @@
+#include "cli/CommandLine.h"
+
+#include "export/Export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct TOptionSpec {
+    const char* Name;
+    bool TakesValue;
+};
+
+// The options each command accepts.
+std::vector<TOptionSpec> OptionsOf(TCliCommand command)
+{
+    switch (command) {
+    case TCliCommand::Info:
+        return {{"--json", false}};
+    case TCliCommand::Export:
+        return {{"--delay", true},    {"--shrink", true},     {"--no-merge", false},
+                {"--no-crop", false}, {"--no-palette", false}, {"--no-repeats", false}};
+    case TCliCommand::Render:
+        return {{"--zoom", true}};
+    case TCliCommand::Upgrade:
+    case TCliCommand::Help:
+        break;
+    }
+    return {};
+}
+
+// The number of positional arguments each command takes.
+int FileCountOf(TCliCommand command)
+{
+    switch (command) {
+    case TCliCommand::Info:
+        return 1;
+    case TCliCommand::Export:
+        return 2;
+    case TCliCommand::Render:
+        return 3;
+    case TCliCommand::Upgrade:
+        return 2;
+    case TCliCommand::Help:
+        break;
+    }
+    return 0;
+}
+
+TCliCommand CommandNamed(const QString& name)
+{
+    if (name == QLatin1String("info"))
+        return TCliCommand::Info;
+    if (name == QLatin1String("export"))
+        return TCliCommand::Export;
+    if (name == QLatin1String("render"))
+        return TCliCommand::Render;
+    if (name == QLatin1String("upgrade"))
+        return TCliCommand::Upgrade;
+    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
+        return TCliCommand::Help;
+    throw UsageError(name.isEmpty() ? QStringLiteral("no command given")
+                                    : QStringLiteral("unknown command \"%1\"").arg(name));
+}
+
+int IntegerValue(const QString& option, const QString& value, int low, int high)
+{
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok || number < low || number > high)
+        throw UsageError(QStringLiteral("%1 takes a whole number from %2 to %3, not \"%4\"")
+                             .arg(option)
+                             .arg(low)
+                             .arg(high)
+                             .arg(value));
+    return static_cast<int>(number);
+}
+
+double ZoomValue(const QString& value)
+{
+    bool ok = false;
+    const double zoom = value.toDouble(&ok);
+    if (!ok || !std::isfinite(zoom) || zoom <= 0)
+        throw UsageError(QStringLiteral("--zoom takes a positive number, not \"%1\"").arg(value));
+    return zoom;
+}
+
+void SetOption(TCliRequest& request, const QString& name, const QString& value)
+{
+    if (name == QLatin1String("--json"))
+        request.Json = true;
+    else if (name == QLatin1String("--delay"))
+        request.Delay = IntegerValue(name, value, TGifOptions::MinDelay, TGifOptions::MaxDelay);
+    else if (name == QLatin1String("--shrink"))
+        request.Shrink = IntegerValue(name, value, TGifOptions::MinShrink, TGifOptions::MaxShrink);
+    else if (name == QLatin1String("--no-merge"))
+        request.NoMerge = true;
+    else if (name == QLatin1String("--no-crop"))
+        request.NoCrop = true;
+    else if (name == QLatin1String("--no-palette"))
+        request.NoPalette = true;
+    else if (name == QLatin1String("--no-repeats"))
+        request.NoRepeats = true;
+    else if (name == QLatin1String("--zoom"))
+        request.Zoom = ZoomValue(value);
+}
+
+// The GIF options and the BMP option exclude each other; which one applies follows from OUT.
+void CheckExportOptions(const TCliRequest& request)
+{
+    const QString& out = request.Files[1];
+    const bool gifOptions = request.Delay || request.Shrink || request.NoMerge || request.NoCrop || request.NoPalette;
+    if (HasExtension(out, ".gif")) {
+        if (request.NoRepeats)
+            throw UsageError(QStringLiteral("--no-repeats applies to a BMP series, not to %1").arg(out));
+    } else if (HasExtension(out, ".bmp")) {
+        if (gifOptions)
+            throw UsageError(QStringLiteral("--delay, --shrink, --no-merge, --no-crop and --no-palette apply to a GIF, "
+                                            "not to %1")
+                                 .arg(out));
+    } else {
+        throw UsageError(QStringLiteral("the export target must end in .gif or .bmp: %1").arg(out));
+    }
+}
+
+void CheckFiles(const TCliRequest& request)
+{
+    if (request.Command == TCliCommand::Export)
+        CheckExportOptions(request);
+    if (request.Command == TCliCommand::Render) {
+        const QString& out = request.Files[2];
+        if (!HasExtension(out, ".png") && !HasExtension(out, ".bmp"))
+            throw UsageError(QStringLiteral("the rendered frame must be written to a .png or .bmp file: %1").arg(out));
+    }
+    if (request.Command == TCliCommand::Upgrade && !HasExtension(request.Files[1], ".klt"))
+        throw UsageError(QStringLiteral("the upgraded project must be written to a .klt file: %1").arg(request.Files[1]));
+}
+
+}  // namespace
+
+bool HasExtension(const QString& path, const char* extension)
+{
+    return path.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "usage:\n"
+        "  kelto-cli info [--json] FILE.klt|FILE.stk\n"
+        "  kelto-cli export PROJECT.klt OUT.gif [--delay N] [--shrink N] [--no-merge] [--no-crop] [--no-palette]\n"
+        "  kelto-cli export PROJECT.klt OUT.bmp [--no-repeats]\n"
+        "  kelto-cli render PROJECT.klt FRAME OUT.png|OUT.bmp [--zoom Z]\n"
+        "  kelto-cli upgrade IN.klt OUT.klt\n"
+        "  kelto-cli help\n"
+        "\n"
+        "  info     summary of a project or figure type file; --json prints one JSON object\n"
+        "  export   animated GIF (delay 1..1000000 hundredths of a second per repeat, default 1;\n"
+        "           shrink 1..9, default 1; merge, crop and palette optimisations on unless turned off)\n"
+        "           or numbered BMP files OUT0.bmp, OUT1.bmp, ... with \"rep\" copies of repeated frames\n"
+        "  render   one stored frame, numbered from 1, at zoom Z (default 1)\n"
+        "  upgrade  reads any project the editor opens (version 3 or 2) and writes a current one\n"
+        "\n"
+        "Exit status: 0 success, 1 a file could not be read or written, 2 a usage error.\n");
+}
+
+TCliRequest ParseCommandLine(const QStringList& arguments)
+{
+    TCliRequest request;
+    request.Command = CommandNamed(arguments.value(0));
+    if (request.Command == TCliCommand::Help)
+        return request;
+
+    const std::vector<TOptionSpec> specs = OptionsOf(request.Command);
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+            request.Files.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name value" or "--name=value".
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        const auto spec = std::find_if(specs.begin(), specs.end(),
+                                       [&](const TOptionSpec& s) { return name == QLatin1String(s.Name); });
+        if (spec == specs.end())
+            throw UsageError(QStringLiteral("unknown option \"%1\" for %2").arg(name, arguments[0]));
+        QString value;
+        if (spec->TakesValue) {
+            if (equals >= 0)
+                value = argument.mid(equals + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else
+                throw UsageError(QStringLiteral("%1 needs a value").arg(name));
+        } else if (equals >= 0) {
+            throw UsageError(QStringLiteral("%1 takes no value").arg(name));
+        }
+        SetOption(request, name, value);
+    }
+
+    if (request.Files.size() != FileCountOf(request.Command))
+        throw UsageError(QStringLiteral("%1 takes %2 arguments besides its options, %3 given")
+                             .arg(arguments[0])
+                             .arg(FileCountOf(request.Command))
+                             .arg(request.Files.size()));
+    CheckFiles(request);
+    return request;
+}

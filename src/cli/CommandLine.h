@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+// A command line that does not fit the tool's usage. The tool prints the message and the usage
+// text and exits with status 2.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()), text(message) {}
+    const QString& Message() const { return text; }
+
+private:
+    QString text;
+};
+
+enum class TCliCommand { Help, Info, Export, Render, Upgrade };
+
+// One parsed command line. Options are checked for the command they belong to; their values
+// are checked for syntax and range here, against the files later.
+struct TCliRequest {
+    TCliCommand Command = TCliCommand::Help;
+    QStringList Files;  // the positional arguments after the command, in order
+
+    bool Json = false;                   // info --json
+    std::optional<int> Delay;            // export to GIF
+    std::optional<int> Shrink;           // export to GIF
+    bool NoMerge = false;                // export to GIF
+    bool NoCrop = false;                 // export to GIF
+    bool NoPalette = false;              // export to GIF
+    bool NoRepeats = false;              // export to BMP
+    std::optional<double> Zoom;          // render
+};
+
+// The usage text printed with every usage error and by "kelto-cli help".
+QString UsageText();
+
+// Parses the arguments after the program name. Throws UsageError.
+TCliRequest ParseCommandLine(const QStringList& arguments);
+
+// Whether `path` ends in the extension (".gif", ".bmp", ...), in any letter case.
+bool HasExtension(const QString& path, const char* extension);

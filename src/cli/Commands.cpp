@@ -1,0 +1,271 @@
+#include "cli/Commands.h"
+
+#include "cli/FileSummary.h"
+#include "export/Export.h"
+#include "figure/Compression.h"
+#include "figure/FigureType.h"
+#include "figure/FileIO.h"
+#include "figure/Geometry.h"
+#include "figure/KeltoError.h"
+#include "images/BmpCodec.h"
+#include "images/ImageGeneral.h"
+#include "project/FrameDrawing.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr int CompressionLevelBest = 3;  // zlib level 9, as the editor saves
+
+// Runs a model operation on `path`, turning its errors into a FileError that names the file.
+template <typename Action>
+auto OnFile(const QString& path, Action&& action) -> decltype(action())
+{
+    try {
+        return action();
+    } catch (const KeltoError& e) {
+        throw FileError(path, e.Message());
+    } catch (const std::bad_alloc&) {
+        throw FileError(path, QStringLiteral("there is not enough memory"));
+    }
+}
+
+void Print(const TCliOutput& output, const QByteArray& text)
+{
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), output.Out);
+}
+
+// Figure type files are told by their extension; a file named otherwise by its content: a
+// figure type file starts (before or after inflating) with version byte 1, a project with 3 or 2.
+bool IsFigureTypeFile(const QString& path, const QByteArray& bytes)
+{
+    if (HasExtension(path, ".stk"))
+        return true;
+    if (HasExtension(path, ".klt") || bytes.isEmpty())
+        return false;
+    if (static_cast<uint8_t>(bytes[0]) == 1)
+        return true;
+    try {
+        QByteArray content;
+        DecompressStream(bytes, 0, content);
+        return !content.isEmpty() && static_cast<uint8_t>(content[0]) == 1;
+    } catch (const KeltoError&) {
+        return false;
+    }
+}
+
+struct TLoadedProject {
+    std::unique_ptr<TProject> Project;
+    int Version = ProjectVersion;
+};
+
+// Reads a project as the editor opens it. A version-2 file stores no frame rate and gets the
+// editor's starting rate.
+TLoadedProject ReadProject(const QString& path, const QByteArray& bytes)
+{
+    return OnFile(path, [&] {
+        TLoadedProject loaded;
+        loaded.Project = LoadProjectFromBytes(bytes, TProject::DefaultFrameRate);
+        // The reader has checked the whole file; only the version byte is left to tell.
+        QByteArray data;
+        DecompressStream(bytes, 0, data);
+        loaded.Version = static_cast<uint8_t>(data[0]);
+        return loaded;
+    });
+}
+
+TLoadedProject ReadProject(const QString& path)
+{
+    return ReadProject(path, OnFile(path, [&] { return ReadWholeFile(path); }));
+}
+
+void RunInfo(const TCliRequest& request, const TCliOutput& output)
+{
+    const QString& path = request.Files[0];
+    const QByteArray bytes = OnFile(path, [&] { return ReadWholeFile(path); });
+    const QByteArray header = (path + QStringLiteral(": ")).toUtf8();
+    if (IsFigureTypeFile(path, bytes)) {
+        TFigureType type;
+        OnFile(path, [&] { type.LoadFromFileData(bytes); });
+        Print(output, request.Json ? FigureTypeSummaryJson(type) : header + FigureTypeSummaryText(type));
+        return;
+    }
+    const TLoadedProject loaded = ReadProject(path, bytes);
+    Print(output, request.Json ? ProjectSummaryJson(*loaded.Project, loaded.Version)
+                               : header + ProjectSummaryText(*loaded.Project, loaded.Version));
+}
+
+// ---- render ----
+
+int FrameNumber(const QString& text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number < 1)
+        throw UsageError(QStringLiteral("FRAME is a frame number from 1 on, not \"%1\"").arg(text));
+    return number;
+}
+
+// The zoom as the drawing code takes it, after checking that the picture can be made.
+float CheckedZoom(const TProject& project, double zoom)
+{
+    const auto tooLarge = [&] {
+        return UsageError(QStringLiteral("--zoom %1 makes the %2 x %3 canvas too large to render")
+                              .arg(zoom)
+                              .arg(project.AnimationWidth)
+                              .arg(project.AnimationHeight));
+    };
+    if (zoom > TImageGeneral::MaxSide)
+        throw tooLarge();
+    const float z = static_cast<float>(zoom);
+    const double width = std::nearbyint(project.AnimationWidth * static_cast<double>(z));
+    const double height = std::nearbyint(project.AnimationHeight * static_cast<double>(z));
+    if (width < 1 || height < 1)
+        throw UsageError(QStringLiteral("--zoom %1 makes the %2 x %3 canvas vanish")
+                             .arg(zoom)
+                             .arg(project.AnimationWidth)
+                             .arg(project.AnimationHeight));
+    if (width > TImageGeneral::MaxSide || height > TImageGeneral::MaxSide || width * height > TImageGeneral::MaxPixels)
+        throw tooLarge();
+    return z;
+}
+
+// Frame `index` as the export draws it at zoom 1: on one canvas that is not cleared between
+// frames, so whatever an earlier frame left outside a smaller background picture shows. A
+// white background paints the whole canvas, so drawing can start at the last such frame.
+QImage RenderAsExported(const TProject& project, int index)
+{
+    int first = index;
+    while (first > 0 && project.Frames[static_cast<size_t>(first)].BackgroundIndex != 0)
+        --first;
+    QImage canvas = NewCanvas(project.AnimationWidth, project.AnimationHeight);
+    QPainter painter(&canvas);
+    for (int i = first; i <= index; ++i)
+        DrawFrame(painter, project, project.Frames[static_cast<size_t>(i)], 1.0f);
+    painter.end();
+    return canvas;
+}
+
+QByteArray PngData(const QImage& image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw KeltoError(QStringLiteral("the picture could not be encoded as PNG"));
+    return data;
+}
+
+void RunRender(const TCliRequest& request, const TCliOutput&)
+{
+    const QString& path = request.Files[0];
+    const QString& out = request.Files[2];
+    const int number = FrameNumber(request.Files[1]);
+    const TLoadedProject loaded = ReadProject(path);
+    const TProject& project = *loaded.Project;
+    if (number > project.FrameCount())
+        throw UsageError(QStringLiteral("%1 has %2 stored frames; there is no frame %3")
+                             .arg(path)
+                             .arg(project.FrameCount())
+                             .arg(number));
+    const float zoom = CheckedZoom(project, request.Zoom.value_or(1.0));
+
+    OnFile(out, [&] {
+        const QImage image = zoom == 1.0f ? RenderAsExported(project, number - 1)
+                                          : RenderFrame(project, project.Frames[static_cast<size_t>(number - 1)], zoom);
+        if (image.isNull())
+            throw KeltoError(QStringLiteral("there is not enough memory for the picture"));
+        WriteFileAtomically(out, HasExtension(out, ".bmp") ? WriteBmp(image) : PngData(image));
+    });
+}
+
+// ---- upgrade ----
+
+void RunUpgrade(const TCliRequest& request, const TCliOutput&)
+{
+    const QString& out = request.Files[1];
+    const TLoadedProject loaded = ReadProject(request.Files[0]);
+    // The bytes the editor's save writes, under exactly the name given.
+    OnFile(out, [&] {
+        QByteArray file;
+        CompressStream(ProjectData(*loaded.Project), file, CompressionLevelBest);
+        WriteFileAtomically(out, file);
+    });
+}
+
+// ---- export ----
+
+TExportProgress ProgressReporter(const TCliOutput& output)
+{
+    if (!output.ShowProgress)
+        return {};
+    return [err = output.Err](int frame, int frameCount) {
+        std::fprintf(err, "\rexporting frame %d of %d", frame + 1, frameCount);
+        if (frame + 1 == frameCount)
+            std::fputc('\n', err);
+        std::fflush(err);
+        return true;
+    };
+}
+
+TGifOptions GifOptions(const TCliRequest& request)
+{
+    TGifOptions options;
+    options.Delay = request.Delay.value_or(options.Delay);
+    options.Shrink = request.Shrink.value_or(options.Shrink);
+    options.Merge = !request.NoMerge;
+    options.Crop = !request.NoCrop;
+    options.Palette = !request.NoPalette;
+    return options;
+}
+
+void RunExport(const TCliRequest& request, const TCliOutput& output)
+{
+    const QString& path = request.Files[0];
+    const QString& out = request.Files[1];
+    const TLoadedProject loaded = ReadProject(path);
+    const TProject& project = *loaded.Project;
+    if (project.FrameCount() == 0)
+        throw FileError(path, NoFramesMessage);
+    const TExportProgress progress = ProgressReporter(output);
+    OnFile(out, [&] {
+        if (HasExtension(out, ".gif")) {
+            ExportGif(project, out, GifOptions(request), progress);
+        } else {
+            TBitmapOptions options;
+            options.SaveRepeatedFrames = !request.NoRepeats;
+            ExportBitmaps(project, RemoveExtention(out), options, progress);
+        }
+    });
+}
+
+}  // namespace
+
+void RunCommand(const TCliRequest& request, const TCliOutput& output)
+{
+    switch (request.Command) {
+    case TCliCommand::Info:
+        RunInfo(request, output);
+        break;
+    case TCliCommand::Render:
+        RunRender(request, output);
+        break;
+    case TCliCommand::Upgrade:
+        RunUpgrade(request, output);
+        break;
+    case TCliCommand::Export:
+        RunExport(request, output);
+        break;
+    case TCliCommand::Help:
+        Print(output, UsageText().toUtf8());
+        break;
+    }
+}

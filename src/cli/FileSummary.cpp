@@ -1,0 +1,274 @@
+#include "cli/FileSummary.h"
+
+#include "cli/JsonWriter.h"
+#include "figure/FigureType.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+
+#include <QString>
+
+namespace {
+
+// Figure type files hold version 1 only.
+constexpr int StkVersion = 1;
+
+const char* KindName(TSegmentKind kind)
+{
+    switch (kind) {
+    case skLine:
+        return "line";
+    case skCircle:
+        return "circle";
+    case skSprite:
+        return "sprite";
+    }
+    return "unknown";
+}
+
+// Bits per pixel of a sprite image as stored: 8 (palette indices) or 24 (colour triples).
+int ImageBits(const TImageArray& image) { return image.StoreFormat == TImageArray::Format8 ? 8 : 24; }
+
+QString Hex(TColor color) { return QStringLiteral("$%1").arg(color, 8, 16, QLatin1Char('0')).toUpper(); }
+
+QString Number(float value) { return QString::fromLatin1(ShortestText(value)); }
+QString Number(double value) { return QString::fromLatin1(ShortestText(value)); }
+
+// ---- JSON ----
+
+void WriteSegments(JsonWriter& json, const TFigureType& type)
+{
+    json.BeginArray();
+    for (int i = 0; i < type.SegmentCount; ++i) {
+        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        json.BeginObject();
+        json.Key("start").Int(seg.StartHandle);
+        json.Key("end").Int(seg.EndHandle);
+        json.Key("kind").String(QString::fromLatin1(KindName(seg.Kind)));
+        json.Key("length").Float(seg.Length);
+        json.Key("angle").Double(seg.Angle);
+        json.Key("thickness").Float(seg.Thickness);
+        json.Key("static").Bool(seg.Static != 0);
+        json.Key("image").Int(type.SegmentImages[static_cast<size_t>(i)]);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteImages(JsonWriter& json, const TFigureType& type)
+{
+    json.BeginArray();
+    for (const auto& image : type.Images) {
+        json.BeginObject();
+        json.Key("width").Int(image->ImageWidth);
+        json.Key("height").Int(image->ImageHeight);
+        json.Key("format").Int(ImageBits(*image));
+        json.Key("transparentColor").Int(image->TransparentColor);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteFigure(JsonWriter& json, const TFigure& figure)
+{
+    json.BeginObject();
+    json.Key("type").Int(figure.TypeIndex);
+    json.Key("scale").Float(figure.Scale);
+    json.Key("color").Int(figure.Color);
+    json.Key("flipped").Bool(figure.Flipped);
+    json.Key("root");
+    json.BeginArray();
+    json.Float(figure.Points[0].X);
+    json.Float(figure.Points[0].Y);
+    json.EndArray();
+    json.Key("angles");
+    json.BeginArray();
+    for (const double angle : figure.Angles)
+        json.Double(angle);
+    json.EndArray();
+    json.Key("points");
+    json.BeginArray();
+    for (const TFloatPoint& p : figure.Points) {
+        json.BeginArray();
+        json.Float(p.X);
+        json.Float(p.Y);
+        json.EndArray();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+void WriteBackgrounds(JsonWriter& json, const TProject& project)
+{
+    json.BeginArray();
+    for (int i = 1; i < project.BackgroundCount(); ++i) {
+        const TBackground& background = project.Backgrounds[static_cast<size_t>(i)];
+        json.BeginObject();
+        json.Key("index").Int(i);
+        json.Key("name").String(background.Name);
+        json.Key("kind").String(background.Image->IsJpeg() ? QStringLiteral("jpeg") : QStringLiteral("bitmap"));
+        json.Key("width").Int(background.Image->PictureWidth());
+        json.Key("height").Int(background.Image->PictureHeight());
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteFigureTypes(JsonWriter& json, const TProject& project)
+{
+    json.BeginArray();
+    for (int slot = TFigureTypeList::FirstUserSlot; slot < project.FigureTypeCount(); ++slot) {
+        const TFigureType& type = project.FigureTypes.Type(slot);
+        json.BeginObject();
+        json.Key("slot").Int(slot);
+        json.Key("name").String(project.FigureTypes.Name(slot));
+        json.Key("segments");
+        WriteSegments(json, type);
+        json.Key("images");
+        WriteImages(json, type);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteFrames(JsonWriter& json, const TProject& project)
+{
+    json.BeginArray();
+    for (int i = 0; i < project.FrameCount(); ++i) {
+        const TFigures& frame = project.Frames[static_cast<size_t>(i)];
+        json.BeginObject();
+        json.Key("repeat").Int(project.FrameRepeats[static_cast<size_t>(i)]);
+        json.Key("background").Int(frame.BackgroundIndex);
+        json.Key("figures");
+        json.BeginArray();
+        for (const TFigure& figure : frame.Items)
+            WriteFigure(json, figure);
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// ---- text ----
+
+QString SegmentLine(const TFigureType& type, int i)
+{
+    const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+    QString line = QStringLiteral("  %1: handle %2 -> %3, %4, length %5, angle %6, thickness %7")
+                       .arg(i)
+                       .arg(seg.StartHandle)
+                       .arg(seg.EndHandle)
+                       .arg(QString::fromLatin1(KindName(seg.Kind)), Number(seg.Length), Number(seg.Angle),
+                            Number(seg.Thickness));
+    if (seg.Kind == skSprite)
+        line += QStringLiteral(", image %1").arg(type.SegmentImages[static_cast<size_t>(i)]);
+    if (seg.Static != 0)
+        line += QStringLiteral(", static");
+    return line + QLatin1Char('\n');
+}
+
+QString ImageLine(const TImageArray& image, int i)
+{
+    return QStringLiteral("  %1: %2 x %3, %4-bit, transparent colour %5\n")
+        .arg(i)
+        .arg(image.ImageWidth)
+        .arg(image.ImageHeight)
+        .arg(ImageBits(image))
+        .arg(Hex(image.TransparentColor));
+}
+
+QString TypeDetails(const TFigureType& type)
+{
+    QString text = QStringLiteral("segments: %1\n").arg(type.SegmentCount);
+    for (int i = 0; i < type.SegmentCount; ++i)
+        text += SegmentLine(type, i);
+    text += QStringLiteral("images: %1\n").arg(type.ImageCount());
+    for (int i = 0; i < type.ImageCount(); ++i)
+        text += ImageLine(*type.Images[static_cast<size_t>(i)], i);
+    return text;
+}
+
+QString Plural(qint64 count, const char* singular, const char* plural)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? singular : plural));
+}
+
+}  // namespace
+
+QByteArray ProjectSummaryText(const TProject& project, int version)
+{
+    QString text = QStringLiteral("Kelto project, version %1\n").arg(version);
+    text += QStringLiteral("canvas: %1 x %2\n").arg(project.AnimationWidth).arg(project.AnimationHeight);
+    text += QStringLiteral("frame rate: %1%2\n")
+                .arg(project.FrameRate)
+                .arg(version == ProjectVersion ? QString() : QStringLiteral(" (not stored in this version; the editor's default)"));
+
+    text += QStringLiteral("backgrounds: %1 besides White Back\n").arg(project.BackgroundCount() - 1);
+    for (int i = 1; i < project.BackgroundCount(); ++i) {
+        const TBackground& background = project.Backgrounds[static_cast<size_t>(i)];
+        text += QStringLiteral("  %1: \"%2\", %3, %4 x %5\n")
+                    .arg(i)
+                    .arg(background.Name, background.Image->IsJpeg() ? QStringLiteral("JPEG") : QStringLiteral("bitmap"))
+                    .arg(background.Image->PictureWidth())
+                    .arg(background.Image->PictureHeight());
+    }
+
+    text += QStringLiteral("figure types: %1 besides Stickman\n")
+                .arg(project.FigureTypeCount() - TFigureTypeList::FirstUserSlot);
+    for (int slot = TFigureTypeList::FirstUserSlot; slot < project.FigureTypeCount(); ++slot) {
+        const TFigureType& type = project.FigureTypes.Type(slot);
+        text += QStringLiteral("  %1: \"%2\", %3, %4\n")
+                    .arg(slot)
+                    .arg(project.FigureTypes.Name(slot), Plural(type.SegmentCount, "segment", "segments"),
+                         Plural(type.ImageCount(), "image", "images"));
+    }
+
+    qint64 shown = 0;
+    qint64 figures = 0;
+    for (int i = 0; i < project.FrameCount(); ++i) {
+        shown += project.FrameRepeats[static_cast<size_t>(i)];
+        figures += project.Frames[static_cast<size_t>(i)].Count();
+    }
+    text += QStringLiteral("frames: %1 stored, %2 shown with repeats, %3 in all\n")
+                .arg(project.FrameCount())
+                .arg(shown)
+                .arg(Plural(figures, "figure", "figures"));
+    return text.toUtf8();
+}
+
+QByteArray ProjectSummaryJson(const TProject& project, int version)
+{
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("format").String(QStringLiteral("klt"));
+    json.Key("version").Int(version);
+    json.Key("width").Int(project.AnimationWidth);
+    json.Key("height").Int(project.AnimationHeight);
+    json.Key("rate").Int(project.FrameRate);
+    json.Key("backgrounds");
+    WriteBackgrounds(json, project);
+    json.Key("figureTypes");
+    WriteFigureTypes(json, project);
+    json.Key("frames");
+    WriteFrames(json, project);
+    json.EndObject();
+    return json.Text() + '\n';
+}
+
+QByteArray FigureTypeSummaryText(const TFigureType& type)
+{
+    return (QStringLiteral("Kelto figure type, version %1\n").arg(StkVersion) + TypeDetails(type)).toUtf8();
+}
+
+QByteArray FigureTypeSummaryJson(const TFigureType& type)
+{
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("format").String(QStringLiteral("stk"));
+    json.Key("version").Int(StkVersion);
+    json.Key("segments");
+    WriteSegments(json, type);
+    json.Key("images");
+    WriteImages(json, type);
+    json.EndObject();
+    return json.Text() + '\n';
+}
