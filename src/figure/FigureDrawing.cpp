@@ -295,7 +295,7 @@ void GhostBitmap(QImage& bitmap, TColor keyColor, float contrast, float brightne
                 continue;
             float grey = static_cast<float>(0.3 * red + 0.59 * green + 0.11 * blue);
             grey = static_cast<float>((double(grey) - 128) * contrast + 128);
-            const int v = std::min(Round(double(grey) * brightness), 255);
+            const int v = std::min(RoundForDrawing(double(grey) * brightness), 255);
             pixel[layout.Red] = pixel[layout.Green] = pixel[layout.Blue] = static_cast<uchar>(std::max(v, 0));
         }
     }

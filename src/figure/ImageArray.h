@@ -45,7 +45,7 @@ public:
     // MaxSide is refused with a KeltoError.
     void LoadFromBitmap(const QImage& bitmap);
 
-    // Resizing keeps the pixels that stay inside; new pixels are zero.
+    // Resizing keeps the pixels that stay inside; new pixels are zero, negative sizes count as 0.
     void SetImageWidth(int16_t width);
     void SetImageHeight(int16_t height);
 
