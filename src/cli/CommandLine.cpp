@@ -206,10 +206,12 @@ TCliRequest ParseCommandLine(const QStringList& arguments)
         SetOption(request, name, value);
     }
 
-    if (request.Files.size() != FileCountOf(request.Command))
-        throw UsageError(QStringLiteral("%1 takes %2 arguments besides its options, %3 given")
+    const int expected = FileCountOf(request.Command);
+    if (request.Files.size() != expected)
+        throw UsageError(QStringLiteral("%1 takes %2 %3 besides its options, %4 given")
                              .arg(arguments[0])
-                             .arg(FileCountOf(request.Command))
+                             .arg(expected)
+                             .arg(expected == 1 ? QStringLiteral("argument") : QStringLiteral("arguments"))
                              .arg(request.Files.size()));
     CheckFiles(request);
     return request;

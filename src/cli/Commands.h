@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdio>
 #include <stdexcept>
 
 // A file the tool could not read or write, with the reason. The tool prints "FILE: reason" on

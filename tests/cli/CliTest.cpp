@@ -415,6 +415,16 @@ TEST_F(Cli, UnreadableFilesExitWithStatus1AndOneLineNamingTheFile)
     EXPECT_FALSE(QFile::exists(Path("out.gif")));
 }
 
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFileError)
+{
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(KELTO_CLI_PATH), {"info", "--json", Path("walk.klt")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError(), "kelto-cli: standard output: cannot write\n");
+}
+
 TEST_F(Cli, AFailedRunLeavesAnExistingTargetAlone)
 {
     const QByteArray data = ProjectData(project);
