@@ -3,7 +3,9 @@
 #include "gif/GIFException.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -45,18 +47,26 @@ private:
     int count = 0;
 };
 
-inline uint32_t HashSlot(uint32_t key, int hashBits)
-{
-    return (key * 0x9E3779B1u) >> (32 - hashBits);
-}
-
 } // namespace
 
-TLZWEncoder::TLZWEncoder() : table(size_t(1) << HashBits, EmptySlot) {}
+void TLZWEncoder::FreeDeleter::operator()(uint16_t* p) const
+{
+    std::free(p);
+}
+
+TLZWEncoder::TLZWEncoder()
+    : table(static_cast<uint16_t*>(std::calloc(size_t(256) * TableSize, sizeof(uint16_t))))
+{
+    if (!table)
+        throw std::bad_alloc();
+    used.reserve(TableSize);
+}
 
 void TLZWEncoder::ResetTable()
 {
-    std::fill(table.begin(), table.end(), EmptySlot);
+    for (uint32_t slot : used)
+        table[slot] = 0;
+    used.clear();
 }
 
 void TLZWEncoder::Encode(const uint8_t* pixels, size_t count, int minCodeSize, int maxValue, QByteArray& out)
@@ -65,7 +75,6 @@ void TLZWEncoder::Encode(const uint8_t* pixels, size_t count, int minCodeSize, i
     out.append(static_cast<char>(bits));
     const uint32_t clearCode = 1u << bits;
     const uint32_t endCode = clearCode + 1;
-    const uint32_t mask = (1u << HashBits) - 1;
 
     // Every pixel gives at most one code of at most 12 bits; clear codes add one code per
     // 4000 or so; 16 bytes cover the codes at both ends.
@@ -86,13 +95,9 @@ void TLZWEncoder::Encode(const uint8_t* pixels, size_t count, int minCodeSize, i
         uint32_t prefix = checked(pixels[0]);
         for (size_t i = 1; i < count; ++i) {
             const uint32_t pixel = checked(pixels[i]);
-            const uint32_t key = (prefix << 8) | pixel;
-            uint32_t slot = HashSlot(key, HashBits);
-            uint32_t entry;
-            while ((entry = table[slot]) != EmptySlot && (entry >> 12) != key)
-                slot = (slot + 1) & mask;
-            if (entry != EmptySlot) {
-                prefix = entry & 0xFFF;
+            const uint32_t slot = (pixel << MaxCodeWidth) | prefix;
+            if (const uint32_t code = table[slot]) {
+                prefix = code;
                 continue;
             }
             packer.Put(prefix, width);
@@ -105,7 +110,8 @@ void TLZWEncoder::Encode(const uint8_t* pixels, size_t count, int minCodeSize, i
                 freeCode = clearCode + 2;
                 width = bits + 1;
             } else {
-                table[slot] = (key << 12) | freeCode;
+                table[slot] = static_cast<uint16_t>(freeCode);
+                used.push_back(slot);
                 ++freeCode;
             }
         }

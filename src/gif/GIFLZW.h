@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Variable-code-size LZW as GIF uses it: codes packed least significant bit first, at most
@@ -23,14 +24,17 @@ public:
     void Encode(const uint8_t* pixels, size_t count, int minCodeSize, int maxValue, QByteArray& out);
 
 private:
-    // The string table: (prefix code, pixel) -> code, open addressing over 2^14 slots that each
-    // hold (key << 12) | code; all bits set marks an empty slot. At most 4094 strings are ever
-    // stored, so the table stays at most a quarter full.
-    static constexpr int HashBits = 14;
-    static constexpr uint32_t EmptySlot = 0xFFFFFFFFu;
+    // The string table: (prefix code, pixel) -> code, a direct array indexed by
+    // pixel * 4096 + prefix (0 = no entry). Laid out by pixel, the strings of a run of one
+    // colour sit close together. The array is zeroed lazily by the system (calloc) and reset
+    // by clearing only the entries that were set.
+    struct FreeDeleter {
+        void operator()(uint16_t* p) const;
+    };
     void ResetTable();
 
-    std::vector<uint32_t> table;
+    std::unique_ptr<uint16_t[], FreeDeleter> table;
+    std::vector<uint32_t> used;
     std::vector<uint8_t> packed;
 };
 

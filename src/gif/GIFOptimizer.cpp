@@ -18,6 +18,22 @@ TGIFColor ColorOf(uint32_t value)
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16)};
 }
 
+// The position of the first byte other than `value`, or `count`; eight bytes at a time.
+int FirstNotEqual(const uint8_t* bytes, int count, uint8_t value)
+{
+    const uint64_t pattern = 0x0101010101010101ull * value;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word != pattern)
+            break;
+    }
+    while (i < count && bytes[i] == value)
+        ++i;
+    return i;
+}
+
 // Sum of the absolute channel differences (0 ... 765).
 int ColorDistance(uint32_t a, uint32_t b)
 {
@@ -82,11 +98,27 @@ void TColorMapOptimizer::Feed(THistogram& histogram, TGIFSubImage& frame)
     const bool transparent = frame.Transparent();
     const int transparentIndex = transparent ? frame.TransparentIndex() : -1;
     const int colorCount = histogram.Map->ColorCount();
-    uint64_t counts[256] = {};
     uint8_t* pixels = frame.Pixels();
     const size_t n = frame.PixelCount();
-    for (size_t i = 0; i < n; ++i)
-        ++counts[pixels[i]];
+    // Four interleaved tallies, so runs of one colour do not wait on the same counter.
+    uint32_t tallies[4][256] = {};
+    uint64_t counts[256] = {};
+    for (size_t start = 0; start < n; start += size_t(1) << 30) {
+        const size_t end = std::min(n, start + (size_t(1) << 30));
+        size_t i = start;
+        for (; i + 4 <= end; i += 4) {
+            ++tallies[0][pixels[i]];
+            ++tallies[1][pixels[i + 1]];
+            ++tallies[2][pixels[i + 2]];
+            ++tallies[3][pixels[i + 3]];
+        }
+        for (; i < end; ++i)
+            ++tallies[0][pixels[i]];
+        for (int v = 0; v < 256; ++v) {
+            counts[v] += uint64_t(tallies[0][v]) + tallies[1][v] + tallies[2][v] + tallies[3][v];
+            tallies[0][v] = tallies[1][v] = tallies[2][v] = tallies[3][v] = 0;
+        }
+    }
 
     bool usedTransparency = false;
     if (transparentIndex >= 0 && counts[transparentIndex] > 0) {
@@ -302,21 +334,60 @@ void TGIFSubImage::MaskUnchangedPixels(const TGIFSubImage* previous)
         previousColors[i] = i < previousMap.ColorCount() ? ColorValue(previousMap.Color(i)) : 0x02000000u + uint32_t(i);
     }
 
+    auto colorsMatch = [&](uint8_t f, uint8_t p) {
+        return (sameTable && f == p) || ownColors[f] == previousColors[p];
+    };
+    auto ownRow = [&](int y) { return ScanLine(y - top) + (x0 - left); };
+    auto previousRow = [&](int y) { return previous->ScanLine(y - previous->top) + (x0 - previous->left); };
+    const int columns = x1 - x0;
+
+    if (!known) {
+        // Nothing changes until the first unchanged pixel is found; only then is an entry spent.
+        bool found = false;
+        for (int y = y0; y < y1 && !found; ++y) {
+            const uint8_t* own = ownRow(y);
+            const uint8_t* before = previousRow(y);
+            for (int x = 0; x < columns && !found; ++x)
+                found = before[x] != previousTransparent && colorsMatch(own[x], before[x]);
+        }
+        if (!found)
+            return;
+        transparentIndex = AcquireTransparentIndex();
+        known = true;
+    }
+    const uint8_t t = static_cast<uint8_t>(transparentIndex);
+
+    // With one shared table whose colours are all different (the transparent entry aside,
+    // when the previous frame does not show it as a colour), equal colours mean equal indices
+    // and the row loop needs no table lookups.
+    bool indicesSuffice = sameTable;
+    if (indicesSuffice) {
+        std::vector<uint32_t> seen;
+        for (int i = 0; i < ownMap.ColorCount(); ++i)
+            if (i != transparentIndex)
+                seen.push_back(ownColors[i]);
+        std::sort(seen.begin(), seen.end());
+        indicesSuffice = std::adjacent_find(seen.begin(), seen.end()) == seen.end();
+    }
+    for (int y = y0; y < y1 && indicesSuffice && t != previousTransparent; ++y)
+        indicesSuffice = !std::memchr(previousRow(y), t, size_t(columns));
     for (int y = y0; y < y1; ++y) {
-        uint8_t* own = ScanLine(y - top) + (x0 - left);
-        const uint8_t* before = previous->ScanLine(y - previous->top) + (x0 - previous->left);
-        for (int x = 0; x < x1 - x0; ++x) {
+        uint8_t* own = ownRow(y);
+        const uint8_t* before = previousRow(y);
+        if (indicesSuffice) {
+            const int pt = previousTransparent;
+            for (int x = 0; x < columns; ++x) {
+                const uint8_t f = own[x];
+                const uint8_t p = before[x];
+                own[x] = (f == p && p != pt) ? t : f;
+            }
+            continue;
+        }
+        for (int x = 0; x < columns; ++x) {
             const uint8_t f = own[x];
             const uint8_t p = before[x];
-            if (f == transparentIndex || p == previousTransparent)
-                continue;
-            if ((sameTable && f == p) || ownColors[f] == previousColors[p]) {
-                if (!known) {
-                    transparentIndex = AcquireTransparentIndex();
-                    known = true;
-                }
-                own[x] = static_cast<uint8_t>(transparentIndex);
-            }
+            if (f != t && p != previousTransparent && colorsMatch(f, p))
+                own[x] = t;
         }
     }
     if (!wasTransparent && known) {
@@ -340,9 +411,7 @@ void TGIFSubImage::CropTransparentBorder()
     int y1 = -1;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = ScanLine(y);
-        int first = 0;
-        while (first < width && row[first] == t)
-            ++first;
+        const int first = FirstNotEqual(row, width, t);
         if (first == width)
             continue;
         int last = width - 1;

@@ -242,3 +242,17 @@ TEST(GIFOptimizer, RestoreToPreviousFramesAreSkippedWhenMerging)
     EXPECT_EQ(last.Pixels()[0], last.TransparentIndex());
     EXPECT_NE(last.Pixels()[1], last.TransparentIndex());
 }
+
+TEST(GIFOptimizer, MergeComparesColoursAcrossDifferentTables)
+{
+    // No unification: each frame keeps a small local table, the same colours at other indices.
+    TGIFImage image;
+    AddFrame(image, 3, 1, {0, 1, 2}, {{10, 10, 10}, {20, 20, 20}, {30, 30, 30}});
+    AddFrame(image, 3, 1, {2, 0, 0}, {{20, 20, 20}, {99, 0, 0}, {10, 10, 10}});
+    image.ApplyFrameOptimizations(foMerge);
+    const TGIFSubImage& second = image.Frame(1);
+    ASSERT_TRUE(second.Transparent());
+    EXPECT_EQ(second.TransparentIndex(), 3); // black appended to its own table
+    EXPECT_EQ(second.ColorMap.ColorCount(), 4);
+    EXPECT_EQ(std::vector<uint8_t>(second.Pixels(), second.Pixels() + 3), (std::vector<uint8_t>{3, 3, 0}));
+}
