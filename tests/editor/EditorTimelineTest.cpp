@@ -1,0 +1,206 @@
+#include "EditorFixture.h"
+
+#include "editor/Thumbnails.h"
+
+namespace {
+
+class TimelineTest : public EditorTest {
+protected:
+    // Stores `count` frames; frame i has its Stickman's root moved right by 10 * i pixels and
+    // repeat count i + 1, so frames can be told apart.
+    void StoreFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            editor->SetRepeatValue(i + 1);
+            editor->NextFrame();
+            Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X + 10, HandlePoint(0, 0).Y}});
+        }
+    }
+    float RootX(const TFigures& frame) { return frame[0].Points[0].X; }
+    float StoredRootX(int frame) { return RootX(Project().Frames[static_cast<size_t>(frame)]); }
+};
+
+TEST_F(TimelineTest, NextFrameAppendsAFrameAThumbnailAndTheGhost)
+{
+    editor->SetRepeatValue(4);
+    editor->NextFrame();
+    ASSERT_EQ(editor->FrameCount(), 1);
+    EXPECT_EQ(Project().FrameRepeats[0], 4);
+    EXPECT_EQ(editor->RepeatValue(), 1);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 2");
+    EXPECT_FALSE(editor->ProjectSaved());
+    ASSERT_EQ(editor->Thumbnails().size(), 1u);
+    EXPECT_EQ(editor->Thumbnails()[0].size(), QSize(65, 55));
+    EXPECT_EQ(Project().Frames[0][0].Points, Figure(0).Points);
+    // The ghost lies under the unchanged figure: light grey in the background bitmap.
+    const TFloatPoint neck = Figure(0).Points[1];
+    const QRgb ghost = editor->Canvas().BackBitmap().pixel(252, static_cast<int>((212 + neck.Y) / 2));
+    EXPECT_EQ(ghost, qRgb(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(editor->BevelRect(), QRect(3 + 65 + 1, 1, 70, 59));
+
+    // Moving the figure uncovers the ghost on the canvas.
+    Drag(TPoint{252, 212}, {TPoint{400, 212}});
+    EXPECT_EQ(CanvasColor(252, static_cast<int>((212 + neck.Y) / 2)), 0xC0C0C0u);
+}
+
+TEST_F(TimelineTest, FrameBoxAndThumbnailPlaces)
+{
+    EXPECT_EQ(editor->BevelRect(), QRect(1, 1, 59, 59));  // no frame stored
+    StoreFrames(3);
+    EXPECT_EQ(editor->ThumbnailRect(2), QRect(3 + 2 * 68, 3, 65, 55));
+    EXPECT_EQ(editor->BevelRect(), QRect(3 + 2 * 68 + 65 + 1, 1, 70, 59));
+    editor->FrameClick(1);
+    EXPECT_EQ(editor->BevelRect(), QRect(3 + 68 - 2, 1, 70, 59));
+    EXPECT_EQ(editor->FrameLabel(), "Frame 2");
+}
+
+TEST_F(TimelineTest, ClickingAThumbnailEditsACopyAndDiscardsTheEndFrame)
+{
+    StoreFrames(3);
+    const float endRoot = Figure(0).Points[0].X;
+    editor->FrameClick(1);
+    EXPECT_EQ(editor->EditedFrame(), 1);
+    EXPECT_EQ(editor->RepeatValue(), 2);
+    EXPECT_EQ(Figure(0).Points[0].X, StoredRootX(1));
+    Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X, HandlePoint(0, 0).Y + 30}});
+    editor->SetRepeatValue(9);
+    // Next Frame writes the edited frame back and returns to a copy of the last frame.
+    editor->NextFrame();
+    EXPECT_EQ(editor->EditedFrame(), -1);
+    EXPECT_EQ(editor->FrameCount(), 3);
+    EXPECT_EQ(Project().Frames[1][0].Points[0].Y, 242.0f);
+    EXPECT_EQ(Project().FrameRepeats[1], 9);
+    EXPECT_EQ(Figure(0).Points[0].X, StoredRootX(2));
+    EXPECT_NE(Figure(0).Points[0].X, endRoot);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 4");
+    EXPECT_EQ(editor->RepeatValue(), 1);
+}
+
+TEST_F(TimelineTest, InsertAtTheFirstFrameDoublesIt)
+{
+    StoreFrames(3);
+    const float first = StoredRootX(0);
+    editor->FramePopup(0);
+    editor->InsertFrame();
+    ASSERT_EQ(editor->FrameCount(), 4);
+    ASSERT_EQ(editor->Thumbnails().size(), 4u);
+    EXPECT_EQ(StoredRootX(0), first);
+    EXPECT_EQ(StoredRootX(1), first);
+    EXPECT_EQ(Project().FrameRepeats, (std::vector<uint16_t>{1, 1, 2, 3}));
+    EXPECT_EQ(editor->EditedFrame(), 0);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 1");
+}
+
+TEST_F(TimelineTest, InsertAtPCopiesTheFrameBeforeIt)
+{
+    StoreFrames(3);
+    const std::vector<float> roots{StoredRootX(0), StoredRootX(1), StoredRootX(2)};
+    editor->FramePopup(2);
+    editor->InsertFrame();
+    ASSERT_EQ(editor->FrameCount(), 4);
+    EXPECT_EQ((std::vector<float>{StoredRootX(0), StoredRootX(1), StoredRootX(2), StoredRootX(3)}),
+              (std::vector<float>{roots[0], roots[1], roots[1], roots[2]}));
+    // The inserted frame has the repeat count of the frame that was clicked.
+    EXPECT_EQ(Project().FrameRepeats, (std::vector<uint16_t>{1, 2, 3, 3}));
+    EXPECT_EQ(editor->EditedFrame(), 2);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 3");
+    EXPECT_EQ(Figure(0).Points[0].X, roots[1]);
+    EXPECT_EQ(editor->Thumbnails()[2], editor->Thumbnails()[1]);
+}
+
+TEST_F(TimelineTest, DeleteOfTheEditedFrameGoesToTheEndFrame)
+{
+    StoreFrames(3);
+    editor->FrameClick(1);
+    editor->FramePopup(1);
+    editor->DeleteFrame();
+    EXPECT_EQ(editor->FrameCount(), 2);
+    EXPECT_EQ(editor->EditedFrame(), -1);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 3");
+    EXPECT_EQ(Figure(0).Points[0].X, StoredRootX(1));
+    EXPECT_EQ(editor->BevelRect(), QRect(3 + 68 + 65 + 1, 1, 70, 59));
+}
+
+TEST_F(TimelineTest, DeleteOfAnEarlierFrameKeepsTheEditedFrame)
+{
+    StoreFrames(4);
+    editor->FrameClick(3);
+    const float edited = Figure(0).Points[0].X;
+    Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X, 300}});  // unsaved change survives
+    editor->FramePopup(1);
+    editor->DeleteFrame();
+    EXPECT_EQ(editor->EditedFrame(), 2);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 3");
+    EXPECT_EQ(Figure(0).Points[0], (TFloatPoint{edited, 300}));
+    EXPECT_EQ(editor->BevelRect(), QRect(3 + 2 * 68 - 2, 1, 70, 59));
+    EXPECT_EQ(editor->RepeatValue(), 4);
+}
+
+TEST_F(TimelineTest, DeleteOfALaterFrameChangesNothingOfTheEditedFrame)
+{
+    StoreFrames(3);
+    editor->FrameClick(0);
+    editor->FramePopup(2);
+    editor->DeleteFrame();
+    EXPECT_EQ(editor->FrameCount(), 2);
+    EXPECT_EQ(editor->EditedFrame(), 0);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 1");
+}
+
+TEST_F(TimelineTest, DeleteOnTheEndFrameLowersTheLabel)
+{
+    StoreFrames(5);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 6");
+    editor->FramePopup(4);
+    editor->DeleteFrame();
+    EXPECT_EQ(editor->FrameLabel(), "Frame 5");
+    // The deleted frame was the ghost; the new last frame is now drawn beneath.
+    TEditCanvas& canvas = editor->Canvas();
+    const QImage before = canvas.BackBitmap().copy();
+    editor->DrawGhostEdit();
+    EXPECT_EQ(canvas.BackBitmap(), before);
+}
+
+TEST_F(TimelineTest, DeleteOfTheOnlyFrameKeepsTheCanvasFiguresAsTheEndFrame)
+{
+    StoreFrames(1);
+    editor->FrameClick(0);
+    const std::vector<TFloatPoint> shown = Figure(0).Points;
+    editor->FramePopup(0);
+    editor->DeleteFrame();
+    EXPECT_EQ(editor->FrameCount(), 0);
+    EXPECT_TRUE(editor->Thumbnails().empty());
+    EXPECT_EQ(editor->EditedFrame(), -1);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 1");
+    EXPECT_EQ(Figure(0).Points, shown);
+    EXPECT_EQ(editor->BevelRect(), QRect(1, 1, 59, 59));
+    // The ghost of the deleted frame is gone at once: the background is plain white.
+    const QImage& back = editor->Canvas().BackBitmap();
+    for (int y = 0; y < back.height(); y += 7)
+        for (int x = 0; x < back.width(); x += 7)
+            ASSERT_EQ(back.pixel(x, y), qRgb(255, 255, 255));
+}
+
+TEST_F(TimelineTest, InsertAndDeleteStopPlaybackAndIgnoreFramesThatDoNotExist)
+{
+    StoreFrames(2);
+    editor->Play();
+    editor->FramePopup(0);
+    editor->DeleteFrame();
+    EXPECT_FALSE(editor->Playing());
+    editor->FramePopup(7);
+    editor->InsertFrame();
+    editor->DeleteFrame();
+    editor->FrameClick(-1);
+    EXPECT_EQ(editor->FrameCount(), 1);
+}
+
+TEST_F(TimelineTest, ThumbnailsOfLowAnimationsAreMadeWithoutFailing)
+{
+    editor->ApplyOptions(100, 20, true);
+    editor->NextFrame();
+    ASSERT_EQ(editor->Thumbnails().size(), 1u);
+    EXPECT_EQ(editor->Thumbnails()[0].size(), QSize(275, 55));
+}
+
+}  // namespace
