@@ -63,9 +63,11 @@ void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
         figure.Flipped = in.U8() != 0;
 
     const size_t segments = type.SegmentCount;
-    const QByteArray angles = in.Bytes(static_cast<qsizetype>(segments * sizeof(double)));
+    // The angles are one block of doubles; copied straight from the data (Skip checks the length).
+    const char* angles = in.Data().constData() + in.Position();
+    in.Skip(static_cast<qsizetype>(segments * sizeof(double)));
     figure.Angles.resize(segments);
-    std::memcpy(figure.Angles.data(), angles.constData(), segments * sizeof(double));
+    std::memcpy(figure.Angles.data(), angles, segments * sizeof(double));
 
     const float rootX = in.F32();
     const float rootY = in.F32();

@@ -1,0 +1,145 @@
+// Project files of 10,000 frames with 10 Stickmen each. Loading is compared with inflating the
+// same file alone, saving with zlib level-9 compression of the same uncompressed bytes, both in
+// the same run; the ratios are printed as counters of the load and save benchmarks.
+// Memory: the heap in use (glibc mallinfo2) before and after a load, against the size of the
+// uncompressed data.
+#include "figure/Compression.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <zlib.h>
+
+#include <ctime>
+#include <functional>
+#include <random>
+
+namespace {
+
+constexpr int FrameCount = 10000;
+constexpr int FiguresPerFrame = 10;
+
+struct Files {
+    QByteArray data;  // uncompressed
+    QByteArray file;  // compressed, as written
+};
+
+const Files& TestFiles()
+{
+    static const Files files = [] {
+        TProject project;
+        std::mt19937 random(12345);
+        std::uniform_real_distribution<double> turn(-0.5, 0.5);
+        std::uniform_int_distribution<int> place(0, 400);
+        TFigures frame;
+        for (int i = 0; i < FiguresPerFrame; ++i) {
+            frame.Items.push_back(project.NewFigure(TFigureTypeList::StickmanSlot));
+            frame[i].MoveBy(TFloatPoint{static_cast<float>(place(random) - 200), static_cast<float>(place(random) - 200)});
+        }
+        // Each frame moves every figure a little on from the previous one, like an animation.
+        for (int f = 0; f < FrameCount; ++f) {
+            for (TFigure& figure : frame.Items) {
+                figure.RotateSegment(project.FigureTypes, static_cast<int>(random() % 10), turn(random));
+                figure.MoveBy(TFloatPoint{static_cast<float>(random() % 3) - 1, 0});
+            }
+            project.AppendFrame(frame, 1);
+        }
+        Files result;
+        result.data = ProjectData(project);
+        CompressStream(result.data, result.file, 3);
+        return result;
+    }();
+    return files;
+}
+
+// Process CPU time: the machine is shared, and wall time would measure the neighbours.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+double Seconds(const std::function<void()>& work, int repeats)
+{
+    const double start = CpuSeconds();
+    for (int i = 0; i < repeats; ++i)
+        work();
+    return (CpuSeconds() - start) / repeats;
+}
+
+void InflateAlone(const Files& files)
+{
+    QByteArray out(files.data.size(), '\0');
+    uLongf length = static_cast<uLongf>(out.size());
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(files.file.constData()),
+               static_cast<uLong>(files.file.size()));
+    benchmark::DoNotOptimize(out.data());
+}
+
+void DeflateAlone(const Files& files)
+{
+    QByteArray out(static_cast<qsizetype>(compressBound(static_cast<uLong>(files.data.size()))), '\0');
+    uLongf length = static_cast<uLongf>(out.size());
+    compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(files.data.constData()),
+              static_cast<uLong>(files.data.size()), 9);
+    benchmark::DoNotOptimize(out.data());
+}
+
+void BM_InflateFileAlone(benchmark::State& state)
+{
+    const Files& files = TestFiles();
+    for (auto _ : state)
+        InflateAlone(files);
+    state.counters["uncompressed_MB"] = files.data.size() / 1e6;
+    state.counters["file_MB"] = files.file.size() / 1e6;
+}
+BENCHMARK(BM_InflateFileAlone)->Unit(benchmark::kMillisecond);
+
+void BM_LoadProject(benchmark::State& state)
+{
+    const Files& files = TestFiles();
+    for (auto _ : state) {
+        auto project = LoadProjectFromBytes(files.file, 50);
+        benchmark::DoNotOptimize(project.get());
+    }
+    // The peer measured again in the same run, for the ratio.
+    const double load = Seconds([&] { LoadProjectFromBytes(files.file, 50); }, 3);
+    const double inflate = Seconds([&] { InflateAlone(files); }, 3);
+    state.counters["load_over_inflate"] = load / inflate;
+
+    const size_t before = mallinfo2().uordblks;
+    auto project = LoadProjectFromBytes(files.file, 50);
+    const size_t after = mallinfo2().uordblks;
+    state.counters["heap_MB"] = static_cast<double>(after - before) / 1e6;
+    state.counters["heap_over_data"] = static_cast<double>(after - before) / files.data.size();
+}
+BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
+
+void BM_DeflateLevel9Alone(benchmark::State& state)
+{
+    const Files& files = TestFiles();
+    for (auto _ : state)
+        DeflateAlone(files);
+}
+BENCHMARK(BM_DeflateLevel9Alone)->Unit(benchmark::kMillisecond);
+
+void BM_SaveProjectToMemory(benchmark::State& state)
+{
+    const Files& files = TestFiles();
+    const auto project = LoadProjectFromBytes(files.file, 50);
+    auto save = [&] {
+        QByteArray file;
+        CompressStream(ProjectData(*project), file, 3);
+        benchmark::DoNotOptimize(file.data());
+    };
+    for (auto _ : state)
+        save();
+    const double saving = Seconds(save, 2);
+    const double deflate = Seconds([&] { DeflateAlone(files); }, 2);
+    state.counters["save_over_deflate9"] = saving / deflate;
+}
+BENCHMARK(BM_SaveProjectToMemory)->Unit(benchmark::kMillisecond);
+
+}  // namespace
