@@ -44,8 +44,11 @@ TEST_F(FigureCommandsTest, AddFigurePutsANewCurrentFigureAtTheCentre)
 
 TEST_F(FigureCommandsTest, TheTwoHundredFiftySixthFigureIsRefused)
 {
-    for (int i = 1; i < 255; ++i)
-        editor->AddFigure(1);
+    // A stored frame filled to the limit, then edited (adding one by one would redraw 255 times).
+    editor->NextFrame();
+    TFigures& full = Project().Frames[0];
+    full.Items.resize(255, full[0]);
+    editor->FrameClick(0);
     ASSERT_EQ(editor->EditedFigures().Count(), 255);
     editor->AddFigure(1);
     EXPECT_EQ(editor->EditedFigures().Count(), 255);
