@@ -1,0 +1,246 @@
+#include "editor/AboutBox.h"
+#include "editor/CanvasView.h"
+#include "editor/Editor.h"
+#include "editor/MainForm.h"
+#include "editor/OptionsForm.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestApplication.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureTestApplication();
+        form = std::make_unique<TMainForm>(&ui);
+        form->SetProgramFolder(folder.path());
+        form->show();
+    }
+    void TearDown() override { EXPECT_TRUE(ui.ScriptFinished()); }
+
+    TEditor& Editor() { return form->Editor(); }
+    QPoint HandleOnCanvas(int figure, int handle)
+    {
+        const TFloatPoint p = Editor().EditedFigures()[figure].Points[static_cast<size_t>(handle)];
+        return QPoint(qRound(p.X), qRound(p.Y));
+    }
+
+    QTemporaryDir folder;
+    TScriptedInteraction ui;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainFormTest, StartUpShowsTheWindowOfTheDesign)
+{
+    EXPECT_EQ(form->windowTitle(), "Kelto 3 Beta");
+    EXPECT_EQ(form->FrameLabel()->text(), "Frame 1");
+    EXPECT_EQ(form->RepeatSpinEdit()->value(), 1);
+    EXPECT_EQ(form->ScaleSpinEdit()->value(), 100);
+    EXPECT_EQ(form->FigureComboBox()->currentText(), "Stickman");
+    EXPECT_EQ(form->BackComboBox()->currentText(), "White Back");
+    EXPECT_EQ(form->EditImage()->size(), QSize(505, 425));
+    EXPECT_EQ(form->Bevel1()->geometry(), QRect(1, 1, 59, 59));
+    EXPECT_TRUE(form->RepeatCheckBox()->isChecked());
+    EXPECT_EQ(form->RateScrollBar()->value(), 50);
+    EXPECT_EQ(form->Timer1()->interval(), 50);
+    EXPECT_FALSE(form->Timer1()->isActive());
+    EXPECT_EQ(form->PlayButton()->toolTip(), "play animation");
+    EXPECT_EQ(form->StopButton()->toolTip(), "stop animation");
+    EXPECT_EQ(form->RateScrollBar()->toolTip(), "frame rate");
+    EXPECT_EQ(form->FigureComboBox()->toolTip(), "add figure type");
+    EXPECT_EQ(form->BackComboBox()->toolTip(), "current background");
+    EXPECT_EQ(form->ScaleSpinEdit()->toolTip(), "Scale");
+    EXPECT_EQ(form->NewAction()->shortcut(), QKeySequence(QKeySequence::New));
+    EXPECT_EQ(form->ExitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_FALSE(form->SaveAnimationAction()->isEnabled());
+    EXPECT_FALSE(form->CreateFigureTypeAction()->isEnabled());
+    EXPECT_TRUE(form->FrameImages().empty());
+}
+
+TEST_F(MainFormTest, MouseDragOnTheCanvasTurnsTheForearm)
+{
+    const QPoint hand = HandleOnCanvas(0, 5);
+    const double before = Editor().EditedFigures()[0].Angles[4];
+    QTest::mousePress(form->EditImage(), Qt::LeftButton, {}, hand);
+    QTest::mouseMove(form->EditImage(), QPoint(120, 120));
+    QTest::mouseRelease(form->EditImage(), Qt::LeftButton, {}, QPoint(120, 120));
+    EXPECT_NE(Editor().EditedFigures()[0].Angles[4], before);
+    EXPECT_EQ(Editor().DragTarget(), TEditor::NoDrag);
+}
+
+TEST_F(MainFormTest, NextFrameMakesAThumbnailThatCanBeClickedAndInsertedBefore)
+{
+    form->RepeatSpinEdit()->setValue(3);
+    QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+    QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+    ASSERT_EQ(form->FrameImages().size(), 2u);
+    EXPECT_EQ(form->FrameLabel()->text(), "Frame 3");
+    EXPECT_EQ(form->RepeatSpinEdit()->value(), 1);
+    EXPECT_EQ(form->FrameImages()[1]->toolTip(), "Frame2");
+    EXPECT_EQ(form->FrameImages()[1]->geometry(), QRect(71, 3, 65, 55));
+
+    QTest::mouseClick(form->FrameImages()[0], Qt::LeftButton);
+    EXPECT_EQ(form->FrameLabel()->text(), "Frame 1");
+    EXPECT_EQ(form->RepeatSpinEdit()->value(), 3);
+    EXPECT_EQ(form->Bevel1()->geometry(), QRect(1, 1, 70, 59));
+
+    form->FramePopup(1);
+    form->InsertAction()->trigger();
+    EXPECT_EQ(form->FrameImages().size(), 3u);
+    EXPECT_EQ(form->FrameLabel()->text(), "Frame 2");
+    form->FramePopup(2);
+    form->DeleteFrameAction()->trigger();
+    EXPECT_EQ(form->FrameImages().size(), 2u);
+}
+
+TEST_F(MainFormTest, FigureListAddsOnChoiceAndOnEnterAndButtonsFollowTheCount)
+{
+    QTest::keyClick(form->FigureComboBox(), Qt::Key_Return);
+    EXPECT_EQ(Editor().EditedFigures().Count(), 2);
+    form->FigureComboBox()->activated(0);
+    EXPECT_EQ(Editor().EditedFigures().Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(form->DeleteFigureButton(), Qt::LeftButton);
+    EXPECT_EQ(Editor().EditedFigures().Count(), 0);
+    EXPECT_FALSE(form->DeleteFigureButton()->isEnabled());
+    EXPECT_FALSE(form->ScaleSpinEdit()->isEnabled());
+    EXPECT_TRUE(form->NextFrameButton()->isEnabled());
+}
+
+TEST_F(MainFormTest, ScaleEditChangesTheFigureButNotWhenTheWindowShowsAnotherFigure)
+{
+    form->ScaleSpinEdit()->setValue(150);
+    EXPECT_FLOAT_EQ(Editor().EditedFigures()[0].Scale, 1.5f);
+    QTest::keyClick(form->FigureComboBox(), Qt::Key_Return);
+    EXPECT_EQ(form->ScaleSpinEdit()->value(), 100);
+    EXPECT_FLOAT_EQ(Editor().EditedFigures()[0].Scale, 1.5f);
+    EXPECT_FLOAT_EQ(Editor().EditedFigures()[1].Scale, 1.0f);
+}
+
+TEST_F(MainFormTest, WheelAnywhereInTheWindowChangesTheCurrentFigure)
+{
+    QTest::keyClick(form->FigureComboBox(), Qt::Key_Return);
+    ASSERT_EQ(Editor().CurrentFigure(), 1);
+    QWheelEvent wheel(QPointF(5, 5), form->ScaleSpinEdit()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->ScaleSpinEdit(), &wheel);
+    EXPECT_EQ(Editor().CurrentFigure(), 0);
+    EXPECT_EQ(form->ScaleSpinEdit()->value(), 100);  // the spin edit itself did not scroll
+}
+
+TEST_F(MainFormTest, PlayDisablesEditingAndStopRestoresIt)
+{
+    QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+    QTest::mouseClick(form->PlayButton(), Qt::LeftButton);
+    EXPECT_TRUE(form->Timer1()->isActive());
+    EXPECT_FALSE(form->EditImage()->isEnabled());
+    EXPECT_FALSE(form->NextFrameButton()->isEnabled());
+    EXPECT_FALSE(form->RepeatSpinEdit()->isEnabled());
+    EXPECT_FALSE(form->FlipButton()->isEnabled());
+    EXPECT_TRUE(form->FigureComboBox()->isEnabled());
+    form->RateScrollBar()->setValue(10);
+    EXPECT_EQ(form->Timer1()->interval(), 10);
+    QTest::mouseClick(form->StopButton(), Qt::LeftButton);
+    EXPECT_FALSE(form->Timer1()->isActive());
+    EXPECT_TRUE(form->EditImage()->isEnabled());
+    EXPECT_TRUE(form->FlipButton()->isEnabled());
+    EXPECT_EQ(form->FrameLabel()->text(), "Frame 2");
+}
+
+TEST_F(MainFormTest, OptionsDialogWithAndWithoutStoredFrames)
+{
+    TOptionsForm options(Editor(), form.get());
+    form->SetOptionsForm(&options);
+    form->OptionsAction()->trigger();
+    EXPECT_EQ(options.windowTitle(), "OptionsForm");
+    EXPECT_EQ(options.SpinEditWidth()->value(), 505);
+    options.SpinEditWidth()->setValue(300);
+    options.SpinEditHeight()->setValue(200);
+    QTest::mouseClick(options.OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible());
+    EXPECT_EQ(form->EditImage()->size(), QSize(300, 200));
+    EXPECT_EQ(HandleOnCanvas(0, 0), QPoint(150, 100));
+
+    QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+    form->Options1Click();
+    options.SpinEditWidth()->setValue(400);
+    options.RepBitmapCheckBox()->setChecked(false);
+    ui.AnswerNo();
+    options.BitBtn1Click();
+    EXPECT_EQ(ui.Questions(), QStringList{TEditor::DimensionQuestion});
+    EXPECT_EQ(Editor().Project().AnimationWidth, 300);
+    EXPECT_FALSE(Editor().Project().SaveRepeatedFramesAsBitmaps);
+    // Values typed but not confirmed are replaced when the dialog comes back.
+    form->Options1Click();
+    options.FormActivate();
+    EXPECT_EQ(options.SpinEditWidth()->value(), 300);
+    options.SpinEditWidth()->setValue(600);
+    QTest::mouseClick(options.CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(Editor().Project().AnimationWidth, 300);
+}
+
+TEST_F(MainFormTest, ReadMeIsOpenedWhenPresentAndReportedWhenMissing)
+{
+    form->ViewReadMeAction()->trigger();
+    EXPECT_EQ(ui.Messages(), QStringList{"ReadMe file not found in executable folder"});
+    QFile readMe(folder.filePath("ReadMe.txt"));
+    ASSERT_TRUE(readMe.open(QIODevice::WriteOnly));
+    readMe.close();
+    form->ViewReadMeAction()->trigger();
+    EXPECT_EQ(ui.Opened(), QStringList{folder.filePath("ReadMe.txt")});
+}
+
+TEST_F(MainFormTest, AboutBoxShowsTheVersionAndOpensTheCreditLink)
+{
+    TAboutBox about(ui, form.get());
+    EXPECT_EQ(about.windowTitle(), "About");
+    EXPECT_EQ(about.VersionLabel()->text(), "Version 3.1 Beta");
+    QTest::mouseClick(about.WebsiteLabel(), Qt::LeftButton);
+    EXPECT_EQ(ui.Opened(), QStringList{QString::fromLatin1(TAboutBox::WebsiteAddress)});
+}
+
+TEST_F(MainFormTest, ClosingAsksTheSavePromptOnlyWhenUnsaved)
+{
+    QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+    ui.AnswerNo();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(ui.Questions(), QStringList{TEditor::SaveQuestion});
+}
+
+TEST_F(MainFormTest, OpenAnimationStartsInTheAnimationsFolderAndCancelDoesNothing)
+{
+    ui.AnswerCancel(TScriptedInteraction::TCallKind::OpenFile);
+    form->OpenAnimationAction()->trigger();
+    ASSERT_EQ(ui.Calls().size(), 1u);
+    EXPECT_EQ(ui.Calls()[0].Open.Filter, "Kelto File (*.klt)|*.klt");
+    EXPECT_EQ(ui.Calls()[0].Open.InitialFolder, folder.filePath("animations"));
+    EXPECT_EQ(Editor().EditedFigures().Count(), 1);
+
+    // A file that is not a project is reported in a message box; nothing changes.
+    QFile junk(folder.filePath("junk.klt"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("junk");
+    junk.close();
+    ui.AnswerOpen(folder.filePath("junk.klt"));
+    form->OpenAnimation1Click();
+    EXPECT_EQ(ui.Messages().size(), 1);
+    EXPECT_EQ(Editor().EditedFigures().Count(), 1);
+}
+
+}  // namespace
