@@ -1,0 +1,34 @@
+// Starts the real editor under a virtual X display, waits for its main window and closes it
+// through the window system's close request: the program must show the window and end cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+bool CommandExists(const char* name)
+{
+    const std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+}
+
+TEST(KeltoSmoke, WindowAppearsAndClosesCleanly)
+{
+    if (!CommandExists("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string script =
+        "xvfb-run -a -s '-screen 0 1024x768x24' sh -c '"
+        "env -u QT_QPA_PLATFORM \"$0\" & app=$!; "
+        "\"$1\" \"Kelto 3 Beta\" 60000; closer=$?; "
+        "if [ $closer -ne 0 ]; then kill $app; fi; "
+        "wait $app; status=$?; "
+        "echo \"closer=$closer kelto=$status\"; "
+        "[ $closer -eq 0 ] && [ $status -eq 0 ]' '" KELTO_EXECUTABLE "' '" KELTO_WINDOW_CLOSER "'";
+    const int result = std::system(script.c_str());
+    ASSERT_TRUE(WIFEXITED(result));
+    EXPECT_EQ(WEXITSTATUS(result), 0);
+}
+
+}  // namespace
