@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -27,12 +28,86 @@ QList<QRgb> ColorTable(const std::vector<TPaletteEntry>& palette)
     return table;
 }
 
-// The rotation formula is evaluated in double precision; lrint rounds halves to even in the
-// default rounding mode and compiles to one instruction.
-inline long RoundHalfEven(double v) { return std::lrint(v); }
+// Round to nearest, halves to even, without a library call in the inner loop: adding and
+// taking away 1.5 x 2^52 leaves no bits below the units, so the addition itself rounds (in the
+// default rounding mode). Exact for |v| < 2^51; rendering stays far below that.
+inline long RoundHalfEven(double v)
+{
+    constexpr double shifter = 6755399441055744.0;
+    return static_cast<long>((v + shifter) - shifter);
+}
 
 // Exact halving towards minus infinity (C++20 shifts signed values arithmetically).
 inline long HalfFloor(long v) { return v >> 1; }
+
+// The stored pixels of an image, column by column, Bpp bytes each.
+struct ColumnPixels {
+    const uint8_t* Data;
+    int Width;
+    int Height;
+
+    template <int Bpp>
+    const uint8_t* At(long x, long y) const
+    {
+        return Data + (static_cast<size_t>(x) * static_cast<size_t>(Height) + static_cast<size_t>(y)) * Bpp;
+    }
+};
+
+// Scaling copy (angle exactly 0): no rotation arithmetic and no background needed.
+template <int Bpp>
+void ScaleCopy(QImage& dest, const ColumnPixels& source, float k, bool mirror)
+{
+    std::vector<int> columnOf(static_cast<size_t>(dest.width()));
+    for (int x = 0; x < dest.width(); ++x) {
+        // 1 / scale is a single, so the last column could round up to the width itself.
+        const int sx = std::min(Trunc(x * double(k)), source.Width - 1);
+        columnOf[static_cast<size_t>(x)] = mirror ? (source.Width - 1) - sx : sx;
+    }
+    for (int y = 0; y < dest.height(); ++y) {
+        const int sy = std::min(Trunc(y * double(k)), source.Height - 1);
+        uchar* row = dest.scanLine(y);
+        for (int x = 0; x < dest.width(); ++x)
+            std::memcpy(row + x * Bpp, source.At<Bpp>(columnOf[static_cast<size_t>(x)], sy), Bpp);
+    }
+}
+
+// Rotating copy by inverse mapping with doubled coordinates, so that pixel centres are whole
+// numbers: i, j are twice the destination pixel centre's distance from the destination centre,
+// u, v the same for the source. Pixels that map outside the image get the bottom-left pixel.
+template <int Bpp, bool Mirror>
+void RotateCopy(QImage& dest, const ColumnPixels& source, float c, float sn, float k)
+{
+    const int wide = dest.width();
+    const int high = dest.height();
+    const long w = source.Width;
+    const long h = source.Height;
+    const uint8_t* background = source.At<Bpp>(0, h - 1);
+    std::vector<double> iCos(static_cast<size_t>(wide));
+    std::vector<double> iSin(static_cast<size_t>(wide));
+    for (int x = 0; x < wide; ++x) {
+        const double i = 2.0 * x - (wide - 1);
+        iCos[static_cast<size_t>(x)] = i * double(c);
+        iSin[static_cast<size_t>(x)] = i * double(sn);
+    }
+    const double kd = k;
+    for (int y = 0; y < high; ++y) {
+        const double j = 2.0 * y - (high - 1);
+        const double jSin = j * double(sn);
+        const double jCos = j * double(c);
+        uchar* row = dest.scanLine(y);
+        for (int x = 0; x < wide; ++x) {
+            const long u = RoundHalfEven((iCos[static_cast<size_t>(x)] - jSin) * kd);
+            const long v = RoundHalfEven((iSin[static_cast<size_t>(x)] + jCos) * kd);
+            long sx = HalfFloor(u - 1 + w);
+            const long sy = HalfFloor(v - 1 + h);
+            if constexpr (Mirror)
+                sx = (w - 1) - sx;
+            const bool inside = static_cast<unsigned long>(sx) < static_cast<unsigned long>(w) &&
+                                static_cast<unsigned long>(sy) < static_cast<unsigned long>(h);
+            std::memcpy(row + x * Bpp, inside ? source.At<Bpp>(sx, sy) : background, Bpp);
+        }
+    }
+}
 
 }  // namespace
 
@@ -204,60 +279,16 @@ TPoint TImageArray::RenderRotated(QImage& dest, TPoint reference, double angle, 
     if (indexed)
         dest.setColorTable(ColorTable(ImagePalette));
 
-    const int bpp = BytesPerPixel();
-    const uint8_t* source = Storage().data();
-    const auto sourcePixel = [&](int sx, int sy) { return source + PixelOffset(sx, sy); };
-    const auto copyPixel = [bpp](uchar* to, const uint8_t* from) {
-        to[0] = from[0];
-        if (bpp == 3) {
-            to[1] = from[1];
-            to[2] = from[2];
-        }
-    };
-
+    const ColumnPixels source{Storage().data(), w, h};
     if (angle == 0.0) {
-        // Scaling copy: no rotation arithmetic and no background needed.
-        std::vector<int> columnOf(static_cast<size_t>(wide));
-        for (int x = 0; x < wide; ++x) {
-            int sx = std::min(Trunc(x * double(k)), w - 1);
-            columnOf[static_cast<size_t>(x)] = mirror ? (w - 1) - sx : sx;
-        }
-        for (int y = 0; y < high; ++y) {
-            const int sy = std::min(Trunc(y * double(k)), h - 1);
-            uchar* row = dest.scanLine(y);
-            for (int x = 0; x < wide; ++x)
-                copyPixel(row + x * bpp, sourcePixel(columnOf[static_cast<size_t>(x)], sy));
-        }
-        return offset;
-    }
-
-    // Rotating copy by inverse mapping with doubled coordinates, so that pixel centres are
-    // whole numbers: i, j are twice the destination pixel centre's distance from the
-    // destination centre, u, v the same for the source.
-    const uint8_t* background = sourcePixel(0, h - 1);
-    std::vector<double> iCos(static_cast<size_t>(wide));
-    std::vector<double> iSin(static_cast<size_t>(wide));
-    for (int x = 0; x < wide; ++x) {
-        const double i = 2.0 * x - (wide - 1);
-        iCos[static_cast<size_t>(x)] = i * double(c);
-        iSin[static_cast<size_t>(x)] = i * double(sn);
-    }
-    const double kd = k;
-    for (int y = 0; y < high; ++y) {
-        const double j = 2.0 * y - (high - 1);
-        const double jSin = j * double(sn);
-        const double jCos = j * double(c);
-        uchar* row = dest.scanLine(y);
-        for (int x = 0; x < wide; ++x) {
-            const long u = RoundHalfEven((iCos[static_cast<size_t>(x)] - jSin) * kd);
-            const long v = RoundHalfEven((iSin[static_cast<size_t>(x)] + jCos) * kd);
-            long sx = HalfFloor(u - 1 + w);
-            const long sy = HalfFloor(v - 1 + h);
-            if (mirror)
-                sx = (w - 1) - sx;
-            const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
-            copyPixel(row + x * bpp, inside ? sourcePixel(static_cast<int>(sx), static_cast<int>(sy)) : background);
-        }
+        if (indexed)
+            ScaleCopy<1>(dest, source, k, mirror);
+        else
+            ScaleCopy<3>(dest, source, k, mirror);
+    } else if (indexed) {
+        mirror ? RotateCopy<1, true>(dest, source, c, sn, k) : RotateCopy<1, false>(dest, source, c, sn, k);
+    } else {
+        mirror ? RotateCopy<3, true>(dest, source, c, sn, k) : RotateCopy<3, false>(dest, source, c, sn, k);
     }
     return offset;
 }
