@@ -45,7 +45,7 @@ public:
     SpanPainter(QPainter& canvas, TColor color) : canvas(canvas), color(color)
     {
         window = QRect(-int(CoordinateLimit), -int(CoordinateLimit), 2 * int(CoordinateLimit), 2 * int(CoordinateLimit));
-        const QTransform& t = canvas.worldTransform();
+        const QTransform t = canvas.combinedTransform();
         QPaintDevice* device = canvas.device();
         if (device == nullptr || t.type() > QTransform::TxTranslate)
             return;

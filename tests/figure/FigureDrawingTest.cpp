@@ -266,9 +266,11 @@ TEST_F(DrawingFixture, PainterPathMatchesDirectPath)
     const QImage clipped = drawn(canvas, [](QPainter& p) { p.setClipRect(0, 0, 200, 200); });
     const QImage otherFormat = drawn(canvas.convertToFormat(QImage::Format_RGB888), [](QPainter&) {});
     QImage shiftedCanvas = drawn(WhiteCanvas(230, 240), [](QPainter& p) { p.translate(30, 40); });
+    QImage shiftedWindow = drawn(WhiteCanvas(230, 240), [](QPainter& p) { p.setWindow(-30, -40, 230, 240); });
     EXPECT_EQ(clipped, direct);
     EXPECT_EQ(otherFormat, direct);
     EXPECT_EQ(shiftedCanvas.copy(30, 40, 200, 200), direct);
+    EXPECT_EQ(shiftedWindow.copy(30, 40, 200, 200), direct);
 }
 
 TEST_F(DrawingFixture, ThickLineReachesSevenPixelsPastHandles)
