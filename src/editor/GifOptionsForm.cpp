@@ -1,0 +1,99 @@
+#include "editor/GifOptionsForm.h"
+
+#include "editor/ProgressForm.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+
+#include <utility>
+
+TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
+    : QDialog(parent, Qt::Tool), progress(progress)
+{
+    setWindowTitle(QStringLiteral("Gif Options"));
+    setFixedSize(267, 193);
+
+    auto* label1 = new QLabel(QStringLiteral("Frame Delay (1/100th second)"), this);
+    label1->setGeometry(16, 16, 161, 16);
+    spinEditDelay = new QSpinBox(this);
+    spinEditDelay->setGeometry(184, 12, 73, 22);
+    spinEditDelay->setRange(TGifOptions::MinDelay, TGifOptions::MaxDelay);
+    spinEditDelay->setValue(1);
+
+    auto* label2 = new QLabel(QStringLiteral("Shrink frames by    1 /"), this);
+    label2->setGeometry(16, 48, 161, 16);
+    spinEditShrink = new QSpinBox(this);
+    spinEditShrink->setGeometry(184, 44, 73, 22);
+    spinEditShrink->setRange(TGifOptions::MinShrink, TGifOptions::MaxShrink);
+    spinEditShrink->setValue(1);
+
+    groupBox1 = new QGroupBox(QStringLiteral("Optimization"), this);
+    groupBox1->setGeometry(16, 76, 241, 65);
+    checkBoxMerge = new QCheckBox(QStringLiteral("Merge"), groupBox1);
+    checkBoxMerge->setGeometry(12, 28, 65, 17);
+    checkBoxCrop = new QCheckBox(QStringLiteral("Crop"), groupBox1);
+    checkBoxCrop->setGeometry(88, 28, 65, 17);
+    checkBoxPalette = new QCheckBox(QStringLiteral("Palette"), groupBox1);
+    checkBoxPalette->setGeometry(164, 28, 69, 17);
+    for (QCheckBox* box : {checkBoxMerge, checkBoxCrop, checkBoxPalette})
+        box->setChecked(true);
+
+    bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    bitBtn1->setGeometry(96, 154, 75, 25);
+    bitBtn1->setDefault(true);
+    connect(bitBtn1, &QPushButton::clicked, this, &TGifOptionsForm::BitBtn1Click);
+}
+
+TGifOptions TGifOptionsForm::Options() const
+{
+    TGifOptions options;
+    options.Delay = spinEditDelay->value();
+    options.Shrink = spinEditShrink->value();
+    options.Merge = checkBoxMerge->isChecked();
+    options.Crop = checkBoxCrop->isChecked();
+    options.Palette = checkBoxPalette->isChecked();
+    return options;
+}
+
+std::optional<TExportResult> TGifOptionsForm::ExecuteFor(const TProject& exported, const QString& path)
+{
+    project = &exported;
+    gifFileName = path;
+    result.reset();
+    error = nullptr;
+    exec();
+    project = nullptr;
+    // An exception must not cross Qt's event loop; it is thrown once the dialog has closed.
+    if (error)
+        std::rethrow_exception(std::exchange(error, nullptr));
+    return result;
+}
+
+void TGifOptionsForm::BitBtn1Click()
+{
+    // Text typed into a spin edit counts, brought into its range.
+    spinEditDelay->interpretText();
+    spinEditShrink->interpretText();
+    setResult(QDialog::Accepted);
+    ProcessGif();
+    accept();
+}
+
+void TGifOptionsForm::ProcessGif()
+{
+    if (!project)
+        return;
+    progress.Start();
+    try {
+        result = ExportGif(*project, gifFileName, Options(), progress.Progress());
+        if (result == TExportResult::Written)
+            gifFileName.clear();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    progress.Finish();
+}

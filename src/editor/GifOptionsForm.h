@@ -1,0 +1,62 @@
+#pragma once
+
+#include "export/Export.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QSpinBox;
+class TProgressForm;
+class TProject;
+
+// The "Gif Options" dialog: frame delay, shrink factor and the three optimisations of the GIF
+// export. It is created once and keeps its values from one export to the next. Its OK button
+// runs the export (ProcessGif) while the dialog is still shown, with the progress window on
+// top, and closes the dialog when the export has ended; closing it any other way exports
+// nothing.
+class TGifOptionsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TGifOptionsForm(TProgressForm& progress, QWidget* parent = nullptr);
+
+    QSpinBox* SpinEditDelay() const { return spinEditDelay; }
+    QSpinBox* SpinEditShrink() const { return spinEditShrink; }
+    QCheckBox* CheckBoxMerge() const { return checkBoxMerge; }
+    QCheckBox* CheckBoxCrop() const { return checkBoxCrop; }
+    QCheckBox* CheckBoxPalette() const { return checkBoxPalette; }
+    QPushButton* BitBtn1() const { return bitBtn1; }
+
+    // The options as the controls show them.
+    TGifOptions Options() const;
+
+    // Shows the dialog modally for exporting `project` to `path` (the full file name). Returns
+    // what the export did, or nothing when the dialog was closed without OK. An error of the
+    // export is thrown here, after the dialog has closed.
+    std::optional<TExportResult> ExecuteFor(const TProject& project, const QString& path);
+
+    void BitBtn1Click();  // OK
+
+private:
+    // Renders, optimises and writes the GIF; keeps an error for ExecuteFor to throw.
+    void ProcessGif();
+
+    TProgressForm& progress;
+    const TProject* project = nullptr;
+    QString gifFileName;
+    std::optional<TExportResult> result;
+    std::exception_ptr error;
+
+    QSpinBox* spinEditDelay = nullptr;
+    QSpinBox* spinEditShrink = nullptr;
+    QGroupBox* groupBox1 = nullptr;
+    QCheckBox* checkBoxMerge = nullptr;
+    QCheckBox* checkBoxCrop = nullptr;
+    QCheckBox* checkBoxPalette = nullptr;
+    QPushButton* bitBtn1 = nullptr;
+};

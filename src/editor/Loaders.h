@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TEditor;
+class TFigureType;
+class TImageGeneral;
+
+// The list name of a loaded file: the file name without its folder, in lower case; without
+// the keep-extension flag its last four characters (a dot and a three-letter extension) are
+// cut off. "C:/Figures/Stick.STK" gives "stick", "Sky.JPG" kept whole gives "sky.jpg".
+QString FileName(const QString& path, bool keepExtension);
+
+// Fits a background picture to a canvas: scaled by the factor at which it covers the whole
+// canvas, then cut to the canvas size, keeping its top-left part.
+void FitBackgroundToCanvas(TImageGeneral& picture, int width, int height);
+
+// The picture of a sprite file: the first image of a ".gif" (extension in any case), every
+// other file read as a BMP. Throws KeltoError when the file cannot be read.
+QImage ReadSpritePicture(const QString& path);
+
+// A one-segment sprite type showing `picture`: the segment runs along the picture's bottom
+// edge from its bottom-left corner (the root) to its bottom-right corner, length the picture's
+// width, thickness 10.
+std::unique_ptr<TFigureType> MakeSpriteType(const QImage& picture);
+
+// The three loaders of the main window's "File" menu, on the editor's project. Each asks for
+// its file through the editor's interaction and ends with the loaded (or the already loaded,
+// same-named) entry selected and, for figure types, a figure of it on the canvas. A file that
+// cannot be read changes nothing; its error is thrown as KeltoError, except in
+// LoadFigureTypes, which reports it and goes on with the other files.
+class TLoaders {
+public:
+    inline static const QString BackgroundFilter = QStringLiteral(
+        "Bitmap, JPEG or GIF|*.bmp;*.jpg;*.jpeg;*.gif|Bitmap Image (*.bmp)|*.bmp|JPEG Image (*.jpg)|*.jpg;*.jpeg|"
+        "GIF Image (*.gif)|*.gif");
+    inline static const QString FigureTypeFilter = QStringLiteral("Stick Figure File (*.stk)|*.stk");
+    inline static const QString SpriteFilter =
+        QStringLiteral("Bitmap or Gif Image|*.bmp;*.gif|Bitmap Image (*.bmp)|*.bmp|GIF Image (*.gif)|*.gif");
+    inline static const QString DimensionQuestion =
+        QStringLiteral("Would you like to set the animation dimensions to the dimensions of the image?");
+    // The canvas sizes the animation accepts; a picture outside them is fitted, not adopted.
+    static constexpr int MinDimension = 10;
+    static constexpr int MaxDimension = 10000;
+
+    explicit TLoaders(TEditor& editor) : editor(editor) {}
+
+    // "Load Background".
+    void LoadBackground();
+    // "Load Figure Type": the files chosen in a dialog that starts in `figuresFolder`.
+    void LoadFigureTypes(const QString& figuresFolder);
+    // "Load Sprite".
+    void LoadSprite();
+
+    // The handling of an already chosen list of figure type files (the dialog's order): the
+    // first entry is handled last. Files beyond the limit of figure types are not loaded and
+    // are named in one message.
+    void LoadFigureTypeFiles(QStringList paths);
+
+private:
+    // Entry (0-based, "Stickman" is 0) of the figure type list box with this name, or -1.
+    int FigureTypeEntry(const QString& name) const;
+    // Selects type entry `entry` and puts a figure of its type on the canvas.
+    void AddFigureOfEntry(int entry);
+    bool FigureTypeListFull() const;
+
+    TEditor& editor;
+};

@@ -1,0 +1,50 @@
+#include "editor/ProgressForm.h"
+
+#include <QCoreApplication>
+#include <QHideEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+
+TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent, Qt::Tool)
+{
+    setWindowTitle(QStringLiteral("Saving Animation"));
+    setFixedSize(338, 71);
+    setWindowModality(Qt::ApplicationModal);
+
+    progressBar1 = new QProgressBar(this);
+    progressBar1->setGeometry(8, 8, 321, 17);
+    progressBar1->setRange(0, 100);
+    progressBar1->setValue(0);
+
+    bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    bitBtn1->setGeometry(132, 36, 75, 25);
+    connect(bitBtn1, &QPushButton::clicked, this, &TProgressForm::BitBtn1Click);
+}
+
+void TProgressForm::Start()
+{
+    exportCancelled = false;
+    progressBar1->setValue(0);
+    show();
+    QCoreApplication::processEvents();
+}
+
+TExportProgress TProgressForm::Progress()
+{
+    return [this](int frame, int frameCount) {
+        progressBar1->setValue(frameCount > 0 ? static_cast<int>(qint64(frame) * 100 / frameCount) : 0);
+        QCoreApplication::processEvents();
+        return !exportCancelled;
+    };
+}
+
+void TProgressForm::hideEvent(QHideEvent* event)
+{
+    // Minimising is not a cancel; only hiding the window is.
+    if (!event->spontaneous()) {
+        progressBar1->setValue(0);
+        exportCancelled = true;
+    }
+    QDialog::hideEvent(event);
+}
