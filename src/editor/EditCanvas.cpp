@@ -112,39 +112,38 @@ void TEditCanvas::DrawFigureInEditFigureBitmap(const TFigure& figure, int index)
     figure.Draw(painter, project.FigureTypes, false, TPoint{-part.left(), -part.top()}, 1.0f);
 }
 
-// Copies figure bitmap `index` onto the canvas, leaving out its key colour.
-void TEditCanvas::PasteFigureBitmap(int index)
+// Copies the part of figure bitmap `index` that lies in `area` onto the canvas, leaving out
+// its key colour.
+void TEditCanvas::PasteFigureBitmap(int index, const QRect& area)
 {
     const TFigureBitmap& bitmap = figureBitmaps[static_cast<size_t>(index)];
     if (bitmap.Image.isNull())
         return;
-    const QRect target = QRect(bitmap.Origin, bitmap.Image.size()).intersected(CanvasRect());
+    const QRect target = QRect(bitmap.Origin, bitmap.Image.size()).intersected(area).intersected(CanvasRect());
     if (target.isEmpty())
         return;
     const uint32_t key = bitmap.KeyPixel;
     const int sx = target.left() - bitmap.Origin.x();
     const int sy = target.top() - bitmap.Origin.y();
+    const int width = target.width();
     for (int row = 0; row < target.height(); ++row) {
         const auto* src = reinterpret_cast<const uint32_t*>(bitmap.Image.constScanLine(sy + row)) + sx;
         auto* dst = reinterpret_cast<uint32_t*>(canvas.scanLine(target.top() + row)) + target.left();
-        for (int x = 0; x < target.width(); ++x)
-            if (src[x] != key)
-                dst[x] = src[x];
+        // Branch-free select, so the compiler can do several pixels at once.
+        for (int x = 0; x < width; ++x) {
+            const uint32_t keep = 0u - static_cast<uint32_t>(src[x] == key);
+            dst[x] = (dst[x] & keep) | (src[x] & ~keep);
+        }
     }
     NoteChanged(target);
 }
 
-void TEditCanvas::DrawAllHandles(const TFigures& figures, int currentFigure, const QRect* clip)
+void TEditCanvas::DrawAllHandles(const TFigures& figures, int currentFigure)
 {
     QPainter painter(&canvas);
     PreparePainter(painter);
-    if (clip)
-        painter.setClipRect(*clip);
     for (int i = 0; i < figures.Count(); ++i) {
         const TFigure& figure = figures[i];
-        // Marks lie inside the figure's bounds, so figures outside the clip need no drawing.
-        if (clip && !ToQRect(Inflated(figure.Bounds, MarkMargin)).intersects(*clip))
-            continue;
         if (i == currentFigure)
             figure.DrawHandles(painter, project.FigureTypes, CurrentHandleColor, SelectedRootColor);
         else
@@ -160,9 +159,9 @@ void TEditCanvas::DrawFigures(const TFigures& figures, int currentFigure)
     figureBitmaps.resize(static_cast<size_t>(figures.Count()));
     for (int i = 0; i < figures.Count(); ++i) {
         DrawFigureInEditFigureBitmap(figures[i], i);
-        PasteFigureBitmap(i);
+        PasteFigureBitmap(i, CanvasRect());
     }
-    DrawAllHandles(figures, currentFigure, nullptr);
+    DrawAllHandles(figures, currentFigure);
 }
 
 void TEditCanvas::RecursiveReDraw(const TFigures& figures, int index)
@@ -199,18 +198,17 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
             RecursiveReDraw(figures, j);
         }
     }
-    QRect touched = ToQRect(oldArea).united(ToQRect(newArea));
-    for (int j = 0; j < figures.Count(); ++j) {
-        if (redrawFlags[static_cast<size_t>(j)]) {
-            PasteFigureBitmap(j);
-            touched = touched.united(ToQRect(figures[j].Bounds));
-        }
+    // Only the erased area and the figure's new area can change. Every figure that reaches
+    // into them is marked, so pasting the marked figures there, back to front, recomposes
+    // those areas exactly; outside them the canvas already shows the right pixels.
+    for (const QRect& area : {ToQRect(oldArea), ToQRect(newArea)}) {
+        for (int j = 0; j < figures.Count(); ++j)
+            if (redrawFlags[static_cast<size_t>(j)])
+                PasteFigureBitmap(j, area);
     }
-    // Outside the touched area the canvas already shows every mark on top, so redrawing the
-    // marks there would change no pixel.
-    touched = touched.intersected(CanvasRect());
-    if (!touched.isEmpty())
-        DrawAllHandles(figures, currentFigure, &touched);
+    // Marks lie on top of everything; drawing all of them again in order changes no pixel
+    // outside the recomposed areas and restores them inside.
+    DrawAllHandles(figures, currentFigure);
 }
 
 void TEditCanvas::DrawFrame(const TFigures& frame)

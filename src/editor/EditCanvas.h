@@ -70,9 +70,9 @@ private:
     QRect CanvasRect() const { return QRect(0, 0, canvas.width(), canvas.height()); }
     QRect VisiblePart(const TRect& bounds) const;
     void DrawFigureInEditFigureBitmap(const TFigure& figure, int index);
-    void PasteFigureBitmap(int index);
+    void PasteFigureBitmap(int index, const QRect& area);
     void RecursiveReDraw(const TFigures& figures, int index);
-    void DrawAllHandles(const TFigures& figures, int currentFigure, const QRect* clip);
+    void DrawAllHandles(const TFigures& figures, int currentFigure);
     void CopyFromBack(const QRect& area);
     void NoteChanged(const QRect& area) { changed = changed.united(area); }
 
