@@ -3,8 +3,12 @@
 #include "editor/AboutBox.h"
 #include "editor/CanvasView.h"
 #include "editor/Editor.h"
+#include "editor/GifOptionsForm.h"
+#include "editor/Loaders.h"
 #include "editor/OptionsForm.h"
+#include "editor/ProgressForm.h"
 #include "editor/QtInteraction.h"
+#include "editor/SaveAnimation.h"
 #include "figure/FigureTypeList.h"
 #include "figure/KeltoError.h"
 
@@ -124,11 +128,8 @@ void TMainForm::CreateMenus()
     viewReadMeAction = help->addAction(QStringLiteral("View ReadMe File"));
     aboutAction = help->addAction(s->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("About"));
 
-    // Commands that other parts of the editor provide start disabled; they are enabled when
-    // wired to them.
-    for (QAction* later : {saveAnimationAction, loadBackgroundAction, loadFigureTypeAction, createFigureTypeAction,
-                           loadSpriteAction})
-        later->setEnabled(false);
+    // The figure builder's command starts disabled; it is enabled when the builder is connected.
+    createFigureTypeAction->setEnabled(false);
 
     popupMenu1 = new QMenu(this);
     insertAction = popupMenu1->addAction(QStringLiteral("Insert"));
@@ -244,6 +245,10 @@ void TMainForm::ConnectControls()
     connect(viewReadMeAction, &QAction::triggered, this, &TMainForm::ViewReadMeFile1Click);
     connect(aboutAction, &QAction::triggered, this, &TMainForm::About1Click);
     connect(createFigureTypeAction, &QAction::triggered, this, &TMainForm::CreateFigureType1Click);
+    connect(saveAnimationAction, &QAction::triggered, this, &TMainForm::SaveAnimation1Click);
+    connect(loadBackgroundAction, &QAction::triggered, this, &TMainForm::LoadBackground1Click);
+    connect(loadFigureTypeAction, &QAction::triggered, this, &TMainForm::LoadFigure1Click);
+    connect(loadSpriteAction, &QAction::triggered, this, &TMainForm::LoadSprite1Click);
     connect(insertAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->InsertFrame(); }); });
     connect(deleteFrameAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->DeleteFrame(); }); });
 
@@ -482,6 +487,33 @@ void TMainForm::CreateFigureType1Click()
 {
     if (showBuilder)
         showBuilder();
+}
+
+void TMainForm::SaveAnimation1Click()
+{
+    if (!progressForm)
+        progressForm = new TProgressForm(this);
+    if (!gifOptionsForm)
+        gifOptionsForm = new TGifOptionsForm(*progressForm, this);
+    // The hourglass over the canvas while the save runs; restored however it ends.
+    scrollBox2->setCursor(Qt::WaitCursor);
+    RunCommand([this] { SaveAnimation(*editor, *gifOptionsForm, *progressForm); });
+    scrollBox2->unsetCursor();
+}
+
+void TMainForm::LoadBackground1Click()
+{
+    RunCommand([this] { TLoaders(*editor).LoadBackground(); });
+}
+
+void TMainForm::LoadFigure1Click()
+{
+    RunCommand([this] { TLoaders(*editor).LoadFigureTypes(QDir(ProgramFolder()).filePath(QStringLiteral("figures"))); });
+}
+
+void TMainForm::LoadSprite1Click()
+{
+    RunCommand([this] { TLoaders(*editor).LoadSprite(); });
 }
 
 void TMainForm::EditTypeButtonClick()

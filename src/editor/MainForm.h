@@ -27,7 +27,9 @@ class TCanvasView;
 class TEditor;
 class TFigureType;
 class TInteraction;
+class TGifOptionsForm;
 class TOptionsForm;
+class TProgressForm;
 class TThumbnailView;
 
 // The main window of the animation editor, "Kelto 3 Beta". It lays out the controls, forwards
@@ -69,6 +71,10 @@ public:
     void ViewReadMeFile1Click();
     void About1Click();
     void CreateFigureType1Click();
+    void SaveAnimation1Click();
+    void LoadBackground1Click();
+    void LoadFigure1Click();
+    void LoadSprite1Click();
     void EditTypeButtonClick();
     void PlayButtonClick();
     void StopButtonClick();
@@ -138,6 +144,9 @@ private:
     std::unique_ptr<TEditor> editor;
     TAboutBox* aboutBox = nullptr;
     TOptionsForm* optionsForm = nullptr;
+    // The export's windows, made on first use and kept, so the GIF options stay between exports.
+    TProgressForm* progressForm = nullptr;
+    TGifOptionsForm* gifOptionsForm = nullptr;
     std::function<void()> showBuilder;
     std::function<void(const TFigureType&)> editBuilderType;
     QString programFolder;

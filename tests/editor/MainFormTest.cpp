@@ -68,7 +68,7 @@ TEST_F(MainFormTest, StartUpShowsTheWindowOfTheDesign)
     EXPECT_EQ(form->ScaleSpinEdit()->toolTip(), "Scale");
     EXPECT_EQ(form->NewAction()->shortcut(), QKeySequence(QKeySequence::New));
     EXPECT_EQ(form->ExitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
-    EXPECT_FALSE(form->SaveAnimationAction()->isEnabled());
+    EXPECT_TRUE(form->SaveAnimationAction()->isEnabled());
     EXPECT_FALSE(form->CreateFigureTypeAction()->isEnabled());
     EXPECT_TRUE(form->FrameImages().empty());
 }

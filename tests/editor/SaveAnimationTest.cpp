@@ -1,16 +1,21 @@
 #include "EditorFixture.h"
 
 #include "editor/GifOptionsForm.h"
+#include "editor/MainForm.h"
 #include "editor/ProgressForm.h"
 #include "editor/SaveAnimation.h"
 #include "figure/FileIO.h"
 #include "figure/KeltoError.h"
 #include "gif/GIFImage.h"
+#include "images/BmpCodec.h"
 #include "project/ProjectFile.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -211,4 +216,37 @@ TEST_F(SaveAnimationTest, CancelStopsTheBitmapExportAfterTheCurrentFrame)
     Save();
     QObject::disconnect(clickAtTwo);
     EXPECT_EQ(Files(), (QStringList{"walk0.bmp", "walk1.bmp"}));
+}
+
+TEST(SaveAndLoadMenus, AreWiredInTheMainWindow)
+{
+    EnsureTestApplication();
+    QTemporaryDir folder;
+    TScriptedInteraction ui;
+    TMainForm form(&ui);
+    for (QAction* action : {form.SaveAnimationAction(), form.LoadBackgroundAction(), form.LoadFigureTypeAction(),
+                            form.LoadSpriteAction()})
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+
+    form.SaveAnimationAction()->trigger();
+    EXPECT_EQ(ui.Messages(), QStringList{NoFramesMessage});
+    EXPECT_EQ(form.ScrollBox2()->cursor().shape(), Qt::ArrowCursor);
+
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    WriteFileAtomically(folder.filePath("Ball.bmp"), WriteBmp(picture));
+    ui.AnswerOpen(folder.filePath("Ball.bmp"));
+    form.LoadSpriteAction()->trigger();
+    EXPECT_EQ(form.FigureComboBox()->currentText(), "ball");
+
+    ui.AnswerOpen(folder.filePath("Ball.bmp"));
+    ui.AnswerNo();
+    form.LoadBackgroundAction()->trigger();
+    EXPECT_EQ(form.BackComboBox()->currentText(), "ball.bmp");
+
+    form.SetProgramFolder(folder.path());
+    ui.AnswerCancel(TScriptedInteraction::TCallKind::OpenFiles);
+    form.LoadFigureTypeAction()->trigger();
+    EXPECT_EQ(ui.Calls().back().Open.InitialFolder, folder.filePath("figures"));
+    EXPECT_TRUE(ui.ScriptFinished());
 }
