@@ -1,13 +1,14 @@
 #include "builder/FigureBuilderForm.h"
 #include "editor/AboutBox.h"
+#include "editor/GifOptionsForm.h"
 #include "editor/MainForm.h"
 #include "editor/OptionsForm.h"
+#include "editor/ProgressForm.h"
 
 #include <QApplication>
 
 // Starts the editor: the windows are created once, in this order, and the program ends when
-// the main window closes. (The progress window and the GIF options dialog belong to the
-// export and are created by it.)
+// the main window closes. The name prompt belongs to the figure builder and comes with it.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
     TMainForm mainForm;
     TAboutBox aboutBox(mainForm.Interaction(), &mainForm);
     mainForm.SetAboutBox(&aboutBox);
+    TProgressForm progressForm(&mainForm);
+    TGifOptionsForm gifOptionsForm(progressForm, &mainForm);
+    mainForm.SetExportForms(&progressForm, &gifOptionsForm);
     TOptionsForm optionsForm(mainForm.Editor(), &mainForm);
     mainForm.SetOptionsForm(&optionsForm);
     TFigureBuilderForm figureBuilder(mainForm.Interaction());

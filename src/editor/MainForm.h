@@ -46,6 +46,12 @@ public:
 
     // The other windows, created by the program start in their order.
     void SetAboutBox(TAboutBox* box) { aboutBox = box; }
+    // The export windows; created on first use when start-up has not handed them over.
+    void SetExportForms(TProgressForm* progress, TGifOptionsForm* gifOptions)
+    {
+        progressForm = progress;
+        gifOptionsForm = gifOptions;
+    }
     void SetOptionsForm(TOptionsForm* form);
     // The figure builder: `show` shows it with whatever it holds ("Create Figure Type"),
     // `editType` shows it editing a copy of the given type ("Edit").
