@@ -1,5 +1,6 @@
 // Starts the real editor under a virtual X display, waits for its main window and closes it
 // through the window system's close request: the program must show the window and end cleanly.
+// A program that does not end within a minute of the request is killed and the test fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,7 +24,8 @@ TEST(KeltoSmoke, WindowAppearsAndClosesCleanly)
         "env -u QT_QPA_PLATFORM \"$0\" & app=$!; "
         "\"$1\" \"Kelto 3 Beta\" 60000; closer=$?; "
         "if [ $closer -ne 0 ]; then kill $app; fi; "
-        "wait $app; status=$?; "
+        "( sleep 60; kill $app ) </dev/null >/dev/null 2>&1 & watchdog=$!; "
+        "wait $app; status=$?; kill $watchdog 2>/dev/null; "
         "echo \"closer=$closer kelto=$status\"; "
         "[ $closer -eq 0 ] && [ $status -eq 0 ]' '" KELTO_EXECUTABLE "' '" KELTO_WINDOW_CLOSER "'";
     const int result = std::system(script.c_str());

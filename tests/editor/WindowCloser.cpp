@@ -1,6 +1,6 @@
 // Test helper for the smoke test: waits on the X display for a top-level window with the given
-// title, then asks it to close the way a window manager's close box does (WM_DELETE_WINDOW).
-// Exit status 0 when the window was found and asked to close, 1 when it never appeared,
+// title to be shown, then asks it to close the way a window manager's close box does (WM_DELETE_WINDOW).
+// Exit status 0 when the window was found and closed, 1 when it never appeared or never closed,
 // 2 when the display cannot be opened.
 #include <xcb/xcb.h>
 
@@ -35,6 +35,17 @@ std::string TextProperty(xcb_connection_t* connection, xcb_window_t window, xcb_
     return text;
 }
 
+// Only a mapped window has a close box: the toolkit also keeps unmapped helper windows (its client
+// leader) that carry the application's title.
+bool IsViewable(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
 xcb_window_t FindWindow(xcb_connection_t* connection, xcb_window_t parent, const std::string& title, xcb_atom_t netWmName,
                         xcb_atom_t utf8)
 {
@@ -45,8 +56,9 @@ xcb_window_t FindWindow(xcb_connection_t* connection, xcb_window_t parent, const
     const xcb_window_t* children = xcb_query_tree_children(tree);
     const int count = xcb_query_tree_children_length(tree);
     for (int i = 0; i < count && found == XCB_WINDOW_NONE; ++i) {
-        if (TextProperty(connection, children[i], netWmName, utf8) == title ||
-            TextProperty(connection, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title)
+        if ((TextProperty(connection, children[i], netWmName, utf8) == title ||
+             TextProperty(connection, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title) &&
+            IsViewable(connection, children[i]))
             found = children[i];
         else
             found = FindWindow(connection, children[i], title, netWmName, utf8);
@@ -99,9 +111,8 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    // Give the program a moment to finish showing the window before it is closed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
+    // A request that reaches the program while it is still finishing showing the window can go
+    // unanswered, so ask again, as a user would click the close box again, until the window is gone.
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof message);
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -110,9 +121,19 @@ int main(int argc, char** argv)
     message.type = protocols;
     message.data.data32[0] = deleteWindow;
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    int requests = 0;
+    while (IsViewable(connection, window)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "window \"%s\" did not close after %d requests\n", title.c_str(), requests);
+            xcb_disconnect(connection);
+            return 1;
+        }
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        ++requests;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     xcb_disconnect(connection);
-    std::printf("closed window \"%s\"\n", title.c_str());
+    std::printf("closed window \"%s\" after %d request(s)\n", title.c_str(), requests);
     return 0;
 }
