@@ -2,24 +2,6 @@
 
 #include <cmath>
 
-int32_t Round(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-int32_t Floor(double value) { return static_cast<int32_t>(std::floor(value)); }
-int32_t Ceil(double value) { return static_cast<int32_t>(std::ceil(value)); }
-int32_t Trunc(double value) { return static_cast<int32_t>(std::trunc(value)); }
-
-TFloatPoint FloatPoint(float x, float y) { return TFloatPoint{x, y}; }
-
-TFloatPoint OffsetPoint(TFloatPoint f, TPoint i)
-{
-    return TFloatPoint{f.X + static_cast<float>(i.X), f.Y + static_cast<float>(i.Y)};
-}
-
-TFloatPoint PolarPoint(TFloatPoint p, double length, double angle)
-{
-    return TFloatPoint{static_cast<float>(p.X + length * std::cos(angle)),
-                       static_cast<float>(p.Y + length * std::sin(angle))};
-}
-
 double SegmentAngleFromPoints(TFloatPoint from, TFloatPoint to)
 {
     const double dx = static_cast<double>(to.X) - from.X;

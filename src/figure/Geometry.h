@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // Points, rectangles, angles and rounding shared by the figure model and the editors.
@@ -42,14 +43,42 @@ struct TUnitDirection {
 };
 
 // Round to nearest with halves to even, as the drawing and bounding rules require.
-int32_t Round(double value);
-int32_t Floor(double value);
-int32_t Ceil(double value);
-int32_t Trunc(double value);
+// These and the point helpers below are inline: posing and bounding call them for every
+// handle of every figure, and loading a long project does that a million times.
+// They work on values within the 32-bit range, which every caller keeps to; they avoid the
+// library's floor, ceil and nearbyint, which are out-of-line calls on baseline x86-64.
+inline int32_t Trunc(double value) { return static_cast<int32_t>(value); }
 
-TFloatPoint FloatPoint(float x, float y);
-TFloatPoint OffsetPoint(TFloatPoint f, TPoint i);
-TFloatPoint PolarPoint(TFloatPoint p, double length, double angle);
+inline int32_t Floor(double value)
+{
+    const int32_t t = Trunc(value);
+    return t > value ? t - 1 : t;
+}
+
+inline int32_t Ceil(double value)
+{
+    const int32_t t = Trunc(value);
+    return t < value ? t + 1 : t;
+}
+
+inline int32_t Round(double value)
+{
+    // lrint rounds in the current rounding mode, which is to nearest with halves to even.
+    return static_cast<int32_t>(std::lrint(value));
+}
+
+inline TFloatPoint FloatPoint(float x, float y) { return TFloatPoint{x, y}; }
+
+inline TFloatPoint OffsetPoint(TFloatPoint f, TPoint i)
+{
+    return TFloatPoint{f.X + static_cast<float>(i.X), f.Y + static_cast<float>(i.Y)};
+}
+
+inline TFloatPoint PolarPoint(TFloatPoint p, double length, double angle)
+{
+    return TFloatPoint{static_cast<float>(p.X + length * std::cos(angle)),
+                       static_cast<float>(p.Y + length * std::sin(angle))};
+}
 
 // Direction from `from` to `to` in [0, 2pi); two equal points give pi.
 double SegmentAngleFromPoints(TFloatPoint from, TFloatPoint to);
