@@ -6,7 +6,6 @@
 
 #include <deque>
 #include <utility>
-#include <variant>
 #include <vector>
 
 // A TInteraction for tests: every question is answered from a script queued in advance, and
@@ -32,19 +31,36 @@ public:
         TColor InitialColor = 0;
     };
 
-    // Queued answers; std::monostate stands for Cancel.
-    void AnswerYes() { script.push_back(Answer{TCallKind::Question, true}); }
-    void AnswerNo() { script.push_back(Answer{TCallKind::Question, false}); }
-    void AnswerOpen(const QString& path) { script.push_back(Answer{TCallKind::OpenFile, path}); }
-    void AnswerOpenFiles(const QStringList& paths) { script.push_back(Answer{TCallKind::OpenFiles, paths}); }
+    // Queued answers.
+    void AnswerYes() { script.push_back(Answer{TCallKind::Question}.WithYes(true)); }
+    void AnswerNo() { script.push_back(Answer{TCallKind::Question}.WithYes(false)); }
+    void AnswerOpen(const QString& path) { script.push_back(Answer{TCallKind::OpenFile}.WithText(path)); }
+    void AnswerOpenFiles(const QStringList& paths)
+    {
+        Answer answer{TCallKind::OpenFiles};
+        answer.Paths = paths;
+        script.push_back(answer);
+    }
     void AnswerSave(const QString& path, int filterIndex = 1)
     {
-        script.push_back(Answer{TCallKind::SaveFile, TSaveAnswer{path, filterIndex}});
+        Answer answer{TCallKind::SaveFile};
+        answer.Save = TSaveAnswer{path, filterIndex};
+        script.push_back(answer);
     }
-    void AnswerColor(TColor color) { script.push_back(Answer{TCallKind::Color, color}); }
-    void AnswerText(const QString& text) { script.push_back(Answer{TCallKind::Prompt, text}); }
+    void AnswerColor(TColor color)
+    {
+        Answer answer{TCallKind::Color};
+        answer.Color = color;
+        script.push_back(answer);
+    }
+    void AnswerText(const QString& text) { script.push_back(Answer{TCallKind::Prompt}.WithText(text)); }
     // Cancels the next dialog of the given kind (open, save, colour or prompt).
-    void AnswerCancel(TCallKind kind) { script.push_back(Answer{kind, std::monostate{}}); }
+    void AnswerCancel(TCallKind kind)
+    {
+        Answer answer{kind};
+        answer.Cancel = true;
+        script.push_back(answer);
+    }
 
     const std::vector<TCall>& Calls() const { return calls; }
     bool ScriptFinished() const { return script.empty(); }
@@ -62,7 +78,7 @@ public:
         call.QuestionKind = kind;
         calls.push_back(call);
         const auto answer = Next(TCallKind::Question, text);
-        return answer && std::get<bool>(*answer);
+        return !answer.Cancel && answer.Yes;
     }
 
     std::optional<QString> OpenFile(const TOpenRequest& request) override
@@ -71,9 +87,9 @@ public:
         call.Open = request;
         calls.push_back(call);
         const auto answer = Next(TCallKind::OpenFile, request.Filter);
-        if (!answer || std::holds_alternative<std::monostate>(*answer))
+        if (answer.Cancel)
             return std::nullopt;
-        return std::get<QString>(*answer);
+        return answer.Text;
     }
 
     QStringList OpenFiles(const TOpenRequest& request) override
@@ -82,9 +98,9 @@ public:
         call.Open = request;
         calls.push_back(call);
         const auto answer = Next(TCallKind::OpenFiles, request.Filter);
-        if (!answer || std::holds_alternative<std::monostate>(*answer))
+        if (answer.Cancel)
             return {};
-        return std::get<QStringList>(*answer);
+        return answer.Paths;
     }
 
     std::optional<TSaveAnswer> SaveFile(const TSaveRequest& request) override
@@ -93,9 +109,9 @@ public:
         call.Save = request;
         calls.push_back(call);
         const auto answer = Next(TCallKind::SaveFile, request.Filter);
-        if (!answer || std::holds_alternative<std::monostate>(*answer))
+        if (answer.Cancel)
             return std::nullopt;
-        return std::get<TSaveAnswer>(*answer);
+        return answer.Save;
     }
 
     std::optional<TColor> ChooseColor(TColor initial) override
@@ -104,18 +120,18 @@ public:
         call.InitialColor = initial;
         calls.push_back(call);
         const auto answer = Next(TCallKind::Color, QStringLiteral("colour dialog"));
-        if (!answer || std::holds_alternative<std::monostate>(*answer))
+        if (answer.Cancel)
             return std::nullopt;
-        return std::get<TColor>(*answer);
+        return answer.Color;
     }
 
     std::optional<QString> PromptText(const QString& title, const QString& label, const QString& initial) override
     {
         calls.push_back(TCall{TCallKind::Prompt, label});
         const auto answer = Next(TCallKind::Prompt, label);
-        if (!answer || std::holds_alternative<std::monostate>(*answer))
+        if (answer.Cancel)
             return std::nullopt;
-        return std::get<QString>(*answer);
+        return answer.Text;
     }
 
     void OpenExternally(const QString& pathOrUrl) override
@@ -124,25 +140,46 @@ public:
     }
 
 private:
-    using TValue = std::variant<std::monostate, bool, QString, QStringList, TSaveAnswer, TColor>;
+    // One queued answer: the field that matters depends on the kind; Cancel stands for a
+    // dismissed dialog.
     struct Answer {
+        explicit Answer(TCallKind kind) : Kind(kind) {}
         TCallKind Kind;
-        TValue Value;
+        bool Cancel = false;
+        bool Yes = false;
+        QString Text;
+        QStringList Paths;
+        TSaveAnswer Save;
+        TColor Color = 0;
+
+        Answer WithYes(bool yes) &&
+        {
+            Yes = yes;
+            return std::move(*this);
+        }
+        Answer WithText(const QString& text) &&
+        {
+            Text = text;
+            return std::move(*this);
+        }
     };
 
-    std::optional<TValue> Next(TCallKind kind, const QString& what)
+    // The next scripted answer; a call the script did not expect gets Cancel.
+    Answer Next(TCallKind kind, const QString& what)
     {
+        Answer cancel{kind};
+        cancel.Cancel = true;
         if (script.empty()) {
             ADD_FAILURE() << "unscripted interaction: " << what.toStdString();
-            return std::nullopt;
+            return cancel;
         }
         if (script.front().Kind != kind) {
             ADD_FAILURE() << "interaction of another kind than scripted: " << what.toStdString();
-            return std::nullopt;
+            return cancel;
         }
-        TValue value = script.front().Value;
+        Answer answer = std::move(script.front());
         script.pop_front();
-        return value;
+        return answer;
     }
 
     QStringList TextsOf(TCallKind kind) const
