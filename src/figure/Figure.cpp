@@ -87,21 +87,30 @@ void TFigure::Flip(const TFigureTypeList& types)
 
 namespace {
 
-void IncludeSquare(TRect& r, TFloatPoint c, float radius)
-{
-    r.Left = std::min(r.Left, Floor(static_cast<double>(c.X) - radius));
-    r.Top = std::min(r.Top, Floor(static_cast<double>(c.Y) - radius));
-    r.Right = std::max(r.Right, Ceil(static_cast<double>(c.X) + radius));
-    r.Bottom = std::max(r.Bottom, Ceil(static_cast<double>(c.Y) + radius));
-}
+// The bounding rectangle gathered in double precision. Floor and Ceil are monotonic, so the
+// floor of the smallest left edge equals the smallest floored left edge: rounding once at the
+// end gives the same rectangle as rounding every square, at a fraction of the cost.
+struct TBoundsAccumulator {
+    double Left = 10000, Top = 10000, Right = -10000, Bottom = -10000;
 
-void IncludePoint(TRect& r, TPoint p)
-{
-    r.Left = std::min(r.Left, p.X);
-    r.Top = std::min(r.Top, p.Y);
-    r.Right = std::max(r.Right, p.X);
-    r.Bottom = std::max(r.Bottom, p.Y);
-}
+    void IncludeSquare(TFloatPoint c, float radius)
+    {
+        Left = std::min(Left, static_cast<double>(c.X) - radius);
+        Top = std::min(Top, static_cast<double>(c.Y) - radius);
+        Right = std::max(Right, static_cast<double>(c.X) + radius);
+        Bottom = std::max(Bottom, static_cast<double>(c.Y) + radius);
+    }
+
+    void IncludePoint(TPoint p)
+    {
+        Left = std::min(Left, static_cast<double>(p.X));
+        Top = std::min(Top, static_cast<double>(p.Y));
+        Right = std::max(Right, static_cast<double>(p.X));
+        Bottom = std::max(Bottom, static_cast<double>(p.Y));
+    }
+
+    TRect Rect() const { return TRect{Floor(Left), Floor(Top), Ceil(Right), Ceil(Bottom)}; }
+};
 
 // Radius of a handle marker for a pen of this half width: 1.6 x half, clamped to [2, 5].
 float MarkerRadius(float half)
@@ -119,7 +128,7 @@ float MarkerRadius(float half)
 void TFigure::CalculateBounds(const TFigureTypeList& types)
 {
     const TFigureType& type = types.Type(TypeIndex);
-    Bounds = TRect{10000, 10000, -10000, -10000};
+    TBoundsAccumulator bounds;
     for (int i = type.SegmentCount - 1; i >= 0; --i) {
         const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
         const TFloatPoint s = Points[seg.StartHandle];
@@ -133,7 +142,7 @@ void TFigure::CalculateBounds(const TFigureTypeList& types)
         }
         if (seg.Kind == skCircle) {
             const TFloatPoint mid{(s.X + e.X) / 2, (s.Y + e.Y) / 2};
-            IncludeSquare(Bounds, mid, seg.Length * Scale * 0.5f + half);
+            bounds.IncludeSquare(mid, seg.Length * Scale * 0.5f + half);
         } else if (seg.Kind == skSprite) {
             const uint8_t image = type.SegmentImages[static_cast<size_t>(i)];
             const int height = image < type.Images.size() ? type.Images[image]->ImageHeight : 0;
@@ -144,17 +153,18 @@ void TFigure::CalculateBounds(const TFigureTypeList& types)
             }
             const double m = height + 1;
             const TPoint a{Round(m * d.Sin * Scale + s.X), Round(s.Y - m * d.Cos * Scale)};
-            IncludePoint(Bounds, a);
-            IncludePoint(Bounds, TPoint{a.X - Round(static_cast<double>(s.X) - e.X),
+            bounds.IncludePoint(a);
+            bounds.IncludePoint(TPoint{a.X - Round(static_cast<double>(s.X) - e.X),
                                         a.Y - Round(static_cast<double>(s.Y) - e.Y)});
         }
-        IncludeSquare(Bounds, e, r);
-        IncludeSquare(Bounds, s, r);
+        bounds.IncludeSquare(e, r);
+        bounds.IncludeSquare(s, r);
     }
     float r0 = 10 * Scale * 0.5f;
     if (r0 > 5)
         r0 = 5;
-    IncludeSquare(Bounds, Points[0], r0);
+    bounds.IncludeSquare(Points[0], r0);
+    Bounds = bounds.Rect();
 }
 
 int TFigure::HandleAt(const TFigureTypeList& types, TPoint p) const
