@@ -62,27 +62,34 @@ const uint8_t* TGIFReader::Fixed(qsizetype count)
     return p;
 }
 
-// Data sub-blocks up to the terminator 0. A block cut short by the end of the data keeps
-// what is there, with a warning.
-QList<QByteArray> TGIFReader::SubBlocks()
+template <typename Visit>
+void TGIFReader::ForEachSubBlock(Visit visit)
 {
-    QList<QByteArray> blocks;
     while (true) {
         if (AtEnd()) {
             Warn(PrematureEnd);
-            break;
+            return;
         }
         const qsizetype length = bytes[pos++];
         if (length == 0)
-            break;
+            return;
         const qsizetype available = std::min(length, size - pos);
-        blocks.append(QByteArray(reinterpret_cast<const char*>(bytes + pos), available));
+        visit(bytes + pos, available);
         pos += available;
         if (available < length) {
             Warn(PrematureEnd);
-            break;
+            return;
         }
     }
+}
+
+// Data sub-blocks up to the terminator 0.
+QList<QByteArray> TGIFReader::SubBlocks()
+{
+    QList<QByteArray> blocks;
+    ForEachSubBlock([&blocks](const uint8_t* data, qsizetype length) {
+        blocks.append(QByteArray(reinterpret_cast<const char*>(data), length));
+    });
     return blocks;
 }
 
@@ -284,22 +291,9 @@ void TGIFReader::ReadPixels(TGIFSubImage& frame)
     if (minCodeSize < 1 || minCodeSize > 8)
         throw GIFException(QStringLiteral("Invalid GIF data"));
 
-    // Join the data sub-blocks; a length byte beyond the end of the data uses what is there.
+    // Join the data sub-blocks.
     codes.clear();
-    while (true) {
-        if (AtEnd()) {
-            Warn(PrematureEnd);
-            break;
-        }
-        const qsizetype length = bytes[pos++];
-        if (length == 0)
-            break;
-        const qsizetype available = std::min(length, size - pos);
-        if (available < length)
-            Warn(PrematureEnd);
-        codes.insert(codes.end(), bytes + pos, bytes + pos + available);
-        pos += available;
-    }
+    ForEachSubBlock([this](const uint8_t* data, qsizetype length) { codes.insert(codes.end(), data, data + length); });
 
     auto warn = [this](const QString& text) { Warn(text); };
     if (!frame.Interlaced()) {

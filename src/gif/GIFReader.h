@@ -31,6 +31,10 @@ private:
     // A fixed-size part: a short read raises "Premature end of data".
     const uint8_t* Fixed(qsizetype count);
     QList<QByteArray> SubBlocks();
+    // Calls visit(data, length) for each data sub-block up to the terminator 0. A block cut short
+    // by the end of the data is passed with what is there, and ends the walk with a warning.
+    template <typename Visit>
+    void ForEachSubBlock(Visit visit);
     void Warn(const QString& text) const;
 
     void ReadSignature();

@@ -170,10 +170,8 @@ void TImageGeneral::SetBitmap(const QImage& picture)
     TakeBitmap(picture);
 }
 
-void TImageGeneral::SetPictureWidth(int newWidth)
+void TImageGeneral::ReplacePicture(const QImage& resized)
 {
-    const QImage current = Picture();
-    const QImage resized = CropOrPad(current, newWidth, current.height());
     if (isJpeg) {
         jpegBytes = EncodeJpeg(resized, JpegQuality);
         jpegDecoded = QImage();
@@ -181,20 +179,19 @@ void TImageGeneral::SetPictureWidth(int newWidth)
         bitmap = resized;
         drawCache = QImage();
     }
+}
+
+void TImageGeneral::SetPictureWidth(int newWidth)
+{
+    const QImage current = Picture();
+    ReplacePicture(CropOrPad(current, newWidth, current.height()));
     width = std::max(newWidth, 0);
 }
 
 void TImageGeneral::SetPictureHeight(int newHeight)
 {
     const QImage current = Picture();
-    const QImage resized = CropOrPad(current, current.width(), newHeight);
-    if (isJpeg) {
-        jpegBytes = EncodeJpeg(resized, JpegQuality);
-        jpegDecoded = QImage();
-    } else {
-        bitmap = resized;
-        drawCache = QImage();
-    }
+    ReplacePicture(CropOrPad(current, current.width(), newHeight));
     height = std::max(newHeight, 0);
 }
 

@@ -72,6 +72,8 @@ public:
 private:
     void EnsureJpegEncoded() const;
     void TakeBitmap(QImage picture);
+    // Stores a cropped or padded picture in the form this background keeps (JPEG re-encoded).
+    void ReplacePicture(const QImage& resized);
     void TakeJpeg(QByteArray jpeg, QSize size);
     const QImage& DrawablePicture() const;
 

@@ -4,6 +4,7 @@
 #include "figure/FigureDrawing.h"
 #include "figure/FigureTypeList.h"
 #include "support/ScriptedInteraction.h"
+#include "support/TestApplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,14 +30,7 @@ public:
 
 class BuilderFormFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "builder_tests";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(); }
 
     void SetUp() override
     {

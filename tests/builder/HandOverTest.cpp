@@ -3,6 +3,7 @@
 #include "editor/MainForm.h"
 #include "figure/FigureTypeList.h"
 #include "support/ScriptedInteraction.h"
+#include "support/TestApplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,14 +18,7 @@ namespace {
 // The main window and the builder wired together as the program start wires them.
 class HandOverFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "builder_tests";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(); }
 
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 #include "images/JpegCodec.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "support/ErrorMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,16 +91,6 @@ QByteArray Compressed(const QByteArray& data)
     QByteArray file;
     CompressStream(data, file, 3);
     return file;
-}
-
-QString MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const KeltoError& e) {
-        return e.Message();
-    }
-    return QString();
 }
 
 // Version-2 data as the older format lays it out.

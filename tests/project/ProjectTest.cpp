@@ -1,5 +1,6 @@
 #include "figure/KeltoError.h"
 #include "project/Project.h"
+#include "support/ErrorMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ std::unique_ptr<TFigureType> OneLineType(float length)
     auto type = std::make_unique<TFigureType>();
     type->AddSegment(0, skLine, length, 3, 0.0, false, 0);
     return type;
-}
-
-QString MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const KeltoError& e) {
-        return e.Message();
-    }
-    return QString();
 }
 
 }  // namespace

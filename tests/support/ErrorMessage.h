@@ -1,0 +1,18 @@
+#pragma once
+
+#include "figure/KeltoError.h"
+
+#include <QString>
+
+#include <functional>
+
+// The message of the KeltoError an action throws, or an empty string when it throws none.
+inline QString MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const KeltoError& e) {
+        return e.Message();
+    }
+    return QString();
+}
