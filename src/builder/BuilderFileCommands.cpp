@@ -4,15 +4,10 @@
 #include "builder/FigureBuilder.h"
 #include "builder/NameForm.h"
 #include "editor/Interaction.h"
+#include "editor/Loaders.h"
 #include "figure/KeltoError.h"
 
 #include <QFileInfo>
-
-QString FigureTypeNameFromPath(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName().toLower();
-    return name.left(std::max<qsizetype>(0, name.size() - 4));
-}
 
 TBuilderFileCommands::TBuilderFileCommands(TFigureBuilder& builder, TInteraction& ui, TNameForm& nameForm)
     : builder(builder), ui(ui), nameForm(nameForm)
@@ -98,7 +93,7 @@ bool TBuilderFileCommands::AddToAnimation()
     }
 
     const QString name = builder.FigureFileName().isEmpty() ? nameForm.AskName(ui)
-                                                            : FigureTypeNameFromPath(builder.FigureFileName());
+                                                            : FileName(builder.FigureFileName(), false);
     // Project files store names of at most 255 characters.
     if (name.size() > MaxNameLength) {
         ui.ShowMessage(NameTooLongMessage());

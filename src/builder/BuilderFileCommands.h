@@ -50,7 +50,3 @@ private:
     TNameForm& nameForm;
     TBuilderHost* host = nullptr;
 };
-
-// The name a figure type file gives its type: the file name without its folder, in lower case,
-// with its last four characters (a dot and a three-letter extension) cut off.
-QString FigureTypeNameFromPath(const QString& path);
