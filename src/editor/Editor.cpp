@@ -36,7 +36,7 @@ void TEditor::NewProject()
     scrollRequest = TScroll::ToStart;
     currentFigure = 0;
     SetFigureControls(0);
-    frameLabel = QStringLiteral("Frame 1");
+    ShowEditedFrameNumber();
     DrawGhostEdit();
     DrawFigures();
 }
@@ -249,11 +249,9 @@ void TEditor::SetScaleEditFromScale(float scale)
     scaleValue = Trunc(clamped);
 }
 
-void TEditor::ShowEditedFrameNumber()
-{
-    const int number = editedFrame >= 0 ? editedFrame + 1 : FrameCount() + 1;
-    frameLabel = QStringLiteral("Frame ") + QString::number(number);
-}
+void TEditor::ShowFrameNumber(int frame) { frameLabel = QStringLiteral("Frame ") + QString::number(frame + 1); }
+
+void TEditor::ShowEditedFrameNumber() { ShowFrameNumber(editedFrame >= 0 ? editedFrame : FrameCount()); }
 
 void TEditor::LoadEditedFrom(const TFigures& frame)
 {
@@ -290,7 +288,7 @@ void TEditor::Tick()
     const TPlayback::TTick tick = playback.Tick(project.FrameRepeats, repeatPlayback);
     if (tick.FrameToDraw >= 0 && tick.FrameToDraw < FrameCount()) {
         canvas.DrawFrame(project.Frames[static_cast<size_t>(tick.FrameToDraw)]);
-        frameLabel = QStringLiteral("Frame ") + QString::number(tick.FrameToDraw + 1);
+        ShowFrameNumber(tick.FrameToDraw);
     }
     if (tick.Finished)
         Stop();

@@ -164,6 +164,9 @@ private:
     void SetFigureControls(int index);
     void SetScaleEditFromScale(float scale);
     void EndDrag() { dragTarget = NoDrag; }
+    // The frame label for stored frame `frame` (numbered from 1 on screen); the end frame is
+    // shown as the frame after the last stored one.
+    void ShowFrameNumber(int frame);
     void ShowEditedFrameNumber();
     void LoadEditedFrom(const TFigures& frame);
     void StopIfPlaying();

@@ -100,7 +100,7 @@ void TEditor::FrameClick(int frame)
     // Writes back a stored frame being edited; figures placed on the end frame and not yet
     // appended are dropped.
     StoreEditedFrame(false);
-    frameLabel = QStringLiteral("Frame ") + QString::number(frame + 1);
+    ShowFrameNumber(frame);
     repeatValue = project.FrameRepeats[static_cast<size_t>(frame)];
     bevelFrame = frame;
     DrawGhostFrame(frame);
@@ -126,7 +126,7 @@ void TEditor::InsertFrame()
     thumbnails.insert(thumbnails.begin() + p, picture);
     LoadEditedFrom(project.Frames[static_cast<size_t>(p)]);
     bevelFrame = p;
-    frameLabel = QStringLiteral("Frame ") + QString::number(p + 1);
+    ShowFrameNumber(p);
     DrawGhost();  // the ghost shows the inserted frame's own figures
     DrawFigures();
     editedFrame = p;
@@ -150,7 +150,7 @@ void TEditor::DeleteFrame()
         editedFrame = -1;
         bevelFrame = -1;
         scrollRequest = TScroll::ToStart;
-        frameLabel = QStringLiteral("Frame 1");
+        ShowEditedFrameNumber();
         DrawGhostEdit();
         DrawFigures();
         return;
