@@ -18,8 +18,7 @@ namespace {
 
 QImage Shrunk(const QImage& source, int width, int height, double factor)
 {
-    QImage result(width, height, QImage::Format_RGB32);
-    result.fill(QColor(255, 255, 255));
+    QImage result = NewCanvas(width, height);
     if (!source.isNull())
         ShrinkBitmap(source, result, factor);
     return result;
@@ -39,12 +38,9 @@ QImage MakeThumbnail(const TProject& project, const TFigures& frame)
 QImage MakeOversampledThumbnail(const TProject& project, const TFigures& frame)
 {
     const int width = ThumbWidthFor(project);
-    QImage work(ThumbOversample * width, ThumbOversample * ThumbHeight, QImage::Format_RGB32);
-    work.fill(QColor(255, 255, 255));
+    QImage work = NewCanvas(ThumbOversample * width, ThumbOversample * ThumbHeight);
     {
         QPainter painter(&work);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setBrush(QColor(255, 255, 255));
         const float zoom = static_cast<float>(ThumbOversample * ThumbHeight) /
                            static_cast<float>(std::max(project.AnimationHeight, 1));
         DrawFrame(painter, project, frame, zoom);

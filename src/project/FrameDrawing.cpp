@@ -12,6 +12,12 @@ void FillWhite(QPainter& canvas, const QRect& area)
     canvas.fillRect(area, QColor(255, 255, 255));
 }
 
+QSize ZoomedCanvasSize(const TProject& project, float zoom)
+{
+    return QSize(Round(static_cast<double>(project.AnimationWidth) * zoom),
+                 Round(static_cast<double>(project.AnimationHeight) * zoom));
+}
+
 const TImageGeneral* BackgroundPicture(const TProject& project, int index)
 {
     if (index <= 0 || index >= project.BackgroundCount())
@@ -38,8 +44,7 @@ void DrawFrame(QPainter& canvas, const TProject& project, const TFigures& frame,
     if (zoom == 1.0f) {
         DrawBackground(canvas, project, frame.BackgroundIndex);
     } else {
-        const QRect area(0, 0, Round(static_cast<double>(project.AnimationWidth) * zoom),
-                         Round(static_cast<double>(project.AnimationHeight) * zoom));
+        const QRect area(QPoint(0, 0), ZoomedCanvasSize(project, zoom));
         if (const TImageGeneral* picture = BackgroundPicture(project, frame.BackgroundIndex))
             picture->DrawStretched(canvas, area);
         else
@@ -58,8 +63,8 @@ QImage NewCanvas(int width, int height)
 
 QImage RenderFrame(const TProject& project, const TFigures& frame, float zoom)
 {
-    QImage canvas = NewCanvas(Round(static_cast<double>(project.AnimationWidth) * zoom),
-                              Round(static_cast<double>(project.AnimationHeight) * zoom));
+    const QSize size = ZoomedCanvasSize(project, zoom);
+    QImage canvas = NewCanvas(size.width(), size.height());
     QPainter painter(&canvas);
     DrawFrame(painter, project, frame, zoom);
     return canvas;
