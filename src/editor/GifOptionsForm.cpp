@@ -87,13 +87,12 @@ void TGifOptionsForm::ProcessGif()
 {
     if (!project)
         return;
-    progress.Start();
     try {
-        result = ExportGif(*project, gifFileName, Options(), progress.Progress());
+        result = progress.Run(
+            [&](const TExportProgress& onFrame) { return ExportGif(*project, gifFileName, Options(), onFrame); });
         if (result == TExportResult::Written)
             gifFileName.clear();
     } catch (...) {
         error = std::current_exception();
     }
-    progress.Finish();
 }

@@ -22,12 +22,20 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent, Qt::Tool)
     connect(bitBtn1, &QPushButton::clicked, this, &TProgressForm::BitBtn1Click);
 }
 
-void TProgressForm::Start()
+TExportResult TProgressForm::Run(const std::function<TExportResult(const TExportProgress&)>& exportWork)
 {
     exportCancelled = false;
     progressBar1->setValue(0);
     show();
     QCoreApplication::processEvents();
+    try {
+        const TExportResult result = exportWork(Progress());
+        hide();
+        return result;
+    } catch (...) {
+        hide();
+        throw;
+    }
 }
 
 TExportProgress TProgressForm::Progress()

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QProgressBar;
 class QPushButton;
 
@@ -23,13 +25,9 @@ public:
     // Set by hiding the window (Cancel, the close box, or the end of an export); cleared by Start.
     bool ExportCancelled() const { return exportCancelled; }
 
-    // Shows the window for a new export: not cancelled, bar at 0.
-    void Start();
-    // The progress function of an export: the bar goes to frame x 100 div frameCount, pending
-    // events run, and the answer is whether the export may go on.
-    TExportProgress Progress();
-    // Hides the window at the end of an export.
-    void Finish() { hide(); }
+    // Runs an export with this window shown: not cancelled and the bar at 0 at the start,
+    // hidden again at the end, whether the export returns or throws.
+    TExportResult Run(const std::function<TExportResult(const TExportProgress&)>& exportWork);
 
     void BitBtn1Click() { hide(); }  // Cancel
 
@@ -37,6 +35,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The progress function of an export: the bar goes to frame x 100 div frameCount, pending
+    // events run, and the answer is whether the export may go on.
+    TExportProgress Progress();
+
     QProgressBar* progressBar1 = nullptr;
     QPushButton* bitBtn1 = nullptr;
     bool exportCancelled = false;

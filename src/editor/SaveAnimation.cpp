@@ -46,15 +46,8 @@ TExportResult SaveAnimationAsBitmaps(const TProject& project, const QString& bas
 {
     TBitmapOptions options;
     options.SaveRepeatedFrames = project.SaveRepeatedFramesAsBitmaps;
-    progress.Start();
-    try {
-        const TExportResult result = ExportBitmaps(project, base, options, progress.Progress());
-        progress.Finish();
-        return result;
-    } catch (...) {
-        progress.Finish();
-        throw;
-    }
+    return progress.Run(
+        [&](const TExportProgress& onFrame) { return ExportBitmaps(project, base, options, onFrame); });
 }
 
 void SaveAnimation(TEditor& editor, TGifOptionsForm& gifOptions, TProgressForm& progress)
