@@ -94,9 +94,9 @@ void TLoaders::LoadBackground()
     const int height = picture->PictureHeight();
     bool adoptSize = false;
     if (width != project.AnimationWidth || height != project.AnimationHeight) {
-        // A picture outside the sizes the animation accepts is fitted without a question.
-        const bool sizeAcceptable = width >= MinDimension && width <= MaxDimension && height >= MinDimension &&
-                                    height <= MaxDimension;
+        // A picture outside the canvas sizes the animation accepts is fitted without a question.
+        const bool sizeAcceptable = width >= TEditor::MinDimension && width <= TEditor::MaxDimension &&
+                                    height >= TEditor::MinDimension && height <= TEditor::MaxDimension;
         adoptSize = project.FrameCount() == 0 && sizeAcceptable &&
                     ui.AskYesNo(DimensionQuestion, TInteraction::TQuestionKind::Warning);
         if (!adoptSize)

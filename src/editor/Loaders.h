@@ -43,9 +43,6 @@ public:
         QStringLiteral("Bitmap or Gif Image|*.bmp;*.gif|Bitmap Image (*.bmp)|*.bmp|GIF Image (*.gif)|*.gif");
     inline static const QString DimensionQuestion =
         QStringLiteral("Would you like to set the animation dimensions to the dimensions of the image?");
-    // The canvas sizes the animation accepts; a picture outside them is fitted, not adopted.
-    static constexpr int MinDimension = 10;
-    static constexpr int MaxDimension = 10000;
 
     explicit TLoaders(TEditor& editor) : editor(editor) {}
 
