@@ -6,6 +6,7 @@
 #include "editor/Interaction.h"
 #include "editor/Loaders.h"
 #include "figure/KeltoError.h"
+#include "project/ProjectFile.h"
 
 #include <QFileInfo>
 
@@ -95,7 +96,7 @@ bool TBuilderFileCommands::AddToAnimation()
     const QString name = builder.FigureFileName().isEmpty() ? nameForm.AskName(ui)
                                                             : FileName(builder.FigureFileName(), false);
     // Project files store names of at most 255 characters.
-    if (name.size() > MaxNameLength) {
+    if (name.size() > MaxStoredNameLength) {
         ui.ShowMessage(NameTooLongMessage());
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/Loaders.h"
+
 #include <QString>
 
 class TBuilderHost;
@@ -12,9 +14,7 @@ class TNameForm;
 // leave the builder as it was.
 class TBuilderFileCommands {
 public:
-    static constexpr int MaxNameLength = 255;
-
-    static QString FileFilter() { return QStringLiteral("Stick Figure File (*.stk)|*.stk"); }
+    static QString FileFilter() { return TLoaders::FigureTypeFilter; }
     static QString DefaultExtension() { return QStringLiteral("stk"); }
     static QString ReplaceQuestion()
     {
