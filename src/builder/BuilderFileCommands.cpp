@@ -28,17 +28,13 @@ bool TBuilderFileCommands::Open()
 
 bool TBuilderFileCommands::OpenFigure(const QString& path)
 {
-    // Read into a new type first: a refused or damaged file leaves the builder, and the file
-    // name that "Save" writes to, exactly as they were.
+    // Read into a new type first: a refused or damaged file (one without segments among them)
+    // leaves the builder, and the file name that "Save" writes to, exactly as they were.
     TFigureType loaded;
     try {
         loaded.LoadFromFile(path);
     } catch (const KeltoError& error) {
         ui.ShowMessage(error.Message());
-        return false;
-    }
-    if (loaded.SegmentCount < 1) {
-        ui.ShowMessage(QStringLiteral("that .stk file is damaged"));
         return false;
     }
     builder.AdoptType(loaded, QStringLiteral("Undo Open"));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/Loaders.h"
+#include "editor/Interaction.h"
+#include "project/Project.h"
 
 #include <QString>
 
@@ -16,11 +18,8 @@ class TBuilderFileCommands {
 public:
     static QString FileFilter() { return TLoaders::FigureTypeFilter; }
     static QString DefaultExtension() { return QStringLiteral("stk"); }
-    static QString ReplaceQuestion()
-    {
-        return QStringLiteral("A file with that name already exists. Would you like to replace it?");
-    }
-    static QString TooManyTypesMessage() { return QStringLiteral("you cannot add any more figure types"); }
+    static QString ReplaceQuestion() { return ReplaceFileQuestion; }
+    static QString TooManyTypesMessage() { return TooManyFigureTypesMessage; }
     static QString NameInUseMessage() { return QStringLiteral("a figure type with that name already exists"); }
     static QString NameTooLongMessage()
     {

@@ -7,6 +7,10 @@
 
 #include <optional>
 
+// The question before a file that already exists is overwritten.
+inline const QString ReplaceFileQuestion =
+    QStringLiteral("A file with that name already exists. Would you like to replace it?");
+
 // Every modal question the editors put to the user goes through this interface: the
 // application gives it Qt's dialogs, tests give it a scripted fake that answers and records.
 //

@@ -17,8 +17,6 @@ class TProject;
 
 inline const QString SaveAnimationFilter =
     QStringLiteral("Kelto File (*.klt)|*.klt|Gif (*.gif)|*.gif|Bitmap (*.bmp)|*.bmp");
-inline const QString ReplaceFileQuestion =
-    QStringLiteral("A file with that name already exists. Would you like to replace it?");
 
 // What the user chose: the kind of file and the chosen name without its extension.
 struct TSaveTarget {
