@@ -2,7 +2,6 @@
 
 #include "editor/Editor.h"
 #include "editor/Interaction.h"
-#include "figure/ByteStream.h"
 #include "figure/FigureType.h"
 #include "figure/FileIO.h"
 #include "figure/KeltoError.h"
@@ -32,17 +31,9 @@ void FitBackgroundToCanvas(TImageGeneral& picture, int width, int height)
 
 QImage ReadSpritePicture(const QString& path)
 {
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif")) {
-        TGIFImage gif;
-        gif.LoadFromFile(path);
-        QImage first = gif.FirstFrameBitmap();
-        if (first.isNull())
-            throw KeltoError(QStringLiteral("that GIF file holds no picture"));
-        return first;
-    }
-    const QByteArray data = ReadWholeFile(path);
-    ByteReader in(data, QStringLiteral("that .bmp file is damaged"));
-    return ReadBmp(in);
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif"))
+        return ReadFirstGifPicture(path);
+    return ReadBmpFile(ReadWholeFile(path));
 }
 
 std::unique_ptr<TFigureType> MakeSpriteType(const QImage& picture)

@@ -302,3 +302,13 @@ QImage TGIFImage::FirstFrameBitmap() const
     }
     return screen;
 }
+
+QImage ReadFirstGifPicture(const QString& path)
+{
+    TGIFImage gif;
+    gif.LoadFromFile(path);
+    QImage first = gif.FirstFrameBitmap();
+    if (first.isNull())
+        throw KeltoError(QStringLiteral("that GIF file holds no picture"));
+    return first;
+}

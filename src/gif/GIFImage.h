@@ -189,3 +189,7 @@ private:
 
     std::vector<std::unique_ptr<TGIFSubImage>> frames;
 };
+
+// The first picture of a GIF file (TGIFImage::FirstFrameBitmap), for files used as still
+// pictures; a GIF without frames is refused with "that GIF file holds no picture".
+QImage ReadFirstGifPicture(const QString& path);

@@ -226,6 +226,12 @@ QImage ReadBmp(ByteReader& in)
     return image;
 }
 
+QImage ReadBmpFile(const QByteArray& file)
+{
+    ByteReader in(file, QStringLiteral("that .bmp file is damaged"));
+    return ReadBmp(in);
+}
+
 QByteArray WriteBmp(const QImage& picture)
 {
     const bool palette = picture.format() == QImage::Format_Indexed8 && picture.colorCount() > 0;

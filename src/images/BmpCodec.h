@@ -15,6 +15,9 @@ class ByteReader;
 // and KeltoError for formats that are valid but not read (compressed pixel data).
 QImage ReadBmp(ByteReader& in);
 
+// The picture of a whole ".bmp" file; damage is reported as "that .bmp file is damaged".
+QImage ReadBmpFile(const QByteArray& file);
+
 // A BMP file image of the picture: 8 bits with its colour table for Format_Indexed8,
 // 24 bits otherwise. Rows bottom-up, no compression.
 QByteArray WriteBmp(const QImage& picture);

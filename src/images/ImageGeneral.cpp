@@ -20,13 +20,10 @@
 namespace {
 
 const QString UnsupportedFileMessage = QStringLiteral("file type not supported by TImageGeneral");
-const QString TooLargeMessage = QStringLiteral("that picture is too large");
-
 void CheckSize(qint64 width, qint64 height)
 {
-    if (width > TImageGeneral::MaxSide || height > TImageGeneral::MaxSide ||
-        width * height > TImageGeneral::MaxPixels)
-        throw KeltoError(TooLargeMessage);
+    if (!TImageGeneral::SizeAllowed(width, height))
+        throw KeltoError(TImageGeneral::TooLargeMessage);
 }
 
 // Bitmaps are kept as 8-bit palette pictures or as RGB32.
@@ -70,7 +67,7 @@ QImage CropOrPad(const QImage& picture, int width, int height)
     if (width == 0 || height == 0)
         return result;
     if (result.isNull())
-        throw KeltoError(TooLargeMessage);
+        throw KeltoError(TImageGeneral::TooLargeMessage);
     if (palette) {
         QList<QRgb> table = source.colorTable();
         const int white = WhiteIndex(table);
@@ -91,7 +88,7 @@ QImage Replicate(const QImage& source, int width, int height)
 {
     QImage target(width, height, QImage::Format_RGB32);
     if (target.isNull())
-        throw KeltoError(TooLargeMessage);
+        throw KeltoError(TImageGeneral::TooLargeMessage);
     std::vector<int> columns(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x)
         columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<qint64>(x) * source.width() / width);
@@ -141,12 +138,7 @@ void TImageGeneral::LoadPictureFromFile(const QString& path)
         LoadJpeg(ReadWholeFile(path));
     } else if (extension == QLatin1String("gif")) {
         // A GIF background keeps only its first picture, as a bitmap.
-        TGIFImage gif;
-        gif.LoadFromFile(path);
-        const QImage first = gif.FirstFrameBitmap();
-        if (first.isNull())
-            throw KeltoError(QStringLiteral("that GIF file holds no picture"));
-        SetBitmap(first);
+        SetBitmap(ReadFirstGifPicture(path));
     } else {
         throw KeltoError(UnsupportedFileMessage);
     }
@@ -154,8 +146,7 @@ void TImageGeneral::LoadPictureFromFile(const QString& path)
 
 void TImageGeneral::LoadBmp(const QByteArray& bmpFile)
 {
-    ByteReader in(bmpFile, QStringLiteral("that .bmp file is damaged"));
-    TakeBitmap(ReadBmp(in));
+    TakeBitmap(ReadBmpFile(bmpFile));
 }
 
 void TImageGeneral::LoadJpeg(const QByteArray& jpegFile)
@@ -209,7 +200,7 @@ void TImageGeneral::ScaleBy(double factor)
     const double targetWidth = std::max(1.0, static_cast<double>(Round(factor * copy.width())));
     const double targetHeight = std::max(1.0, static_cast<double>(Round(factor * copy.height())));
     if (targetWidth > MaxSide || targetHeight > MaxSide)
-        throw KeltoError(TooLargeMessage);
+        throw KeltoError(TImageGeneral::TooLargeMessage);
     CheckSize(static_cast<qint64>(targetWidth), static_cast<qint64>(targetHeight));
     const int w = static_cast<int>(targetWidth);
     const int h = static_cast<int>(targetHeight);

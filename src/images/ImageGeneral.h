@@ -21,6 +21,11 @@ public:
     // Largest picture side and area accepted from a file, far above any real background.
     static constexpr int MaxSide = 32768;
     static constexpr qint64 MaxPixels = qint64(1) << 28;
+    inline static const QString TooLargeMessage = QStringLiteral("that picture is too large");
+    static bool SizeAllowed(qint64 width, qint64 height)
+    {
+        return width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
+    }
 
     bool IsJpeg() const { return isJpeg; }
     int PictureWidth() const { return width; }

@@ -17,7 +17,6 @@
 namespace {
 
 const QString DamagedJpegMessage = QStringLiteral("that JPEG picture is damaged");
-const QString TooLargeMessage = QStringLiteral("that picture is too large");
 // Working memory libjpeg may take (progressive pictures keep all coefficients).
 constexpr long MaxDecoderMemory = 1L << 30;
 
@@ -39,12 +38,6 @@ void InstallErrorManager(JpegErrorManager& errors, j_common_ptr cinfo)
     cinfo->err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = ErrorExit;
     errors.pub.output_message = OutputMessage;
-}
-
-bool SizeAllowed(JDIMENSION width, JDIMENSION height)
-{
-    return width <= TImageGeneral::MaxSide && height <= TImageGeneral::MaxSide &&
-           static_cast<qint64>(width) * height <= TImageGeneral::MaxPixels;
 }
 
 const unsigned char* Bytes(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
@@ -73,10 +66,10 @@ QSize JpegSize(const QByteArray& jpeg)
     jpeg_mem_src(&cinfo, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&cinfo, TRUE);
     const QSize size(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
-    const bool allowed = SizeAllowed(cinfo.image_width, cinfo.image_height);
+    const bool allowed = TImageGeneral::SizeAllowed(cinfo.image_width, cinfo.image_height);
     jpeg_destroy_decompress(&cinfo);
     if (!allowed)
-        throw KeltoError(TooLargeMessage);
+        throw KeltoError(TImageGeneral::TooLargeMessage);
     return size;
 }
 
@@ -95,9 +88,9 @@ QImage DecodeJpeg(const QByteArray& jpeg)
     cinfo.mem->max_memory_to_use = MaxDecoderMemory;
     jpeg_mem_src(&cinfo, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&cinfo, TRUE);
-    if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    if (!TImageGeneral::SizeAllowed(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
-        throw KeltoError(TooLargeMessage);
+        throw KeltoError(TImageGeneral::TooLargeMessage);
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     // Blue, green, red, unused: the byte order of Format_RGB32 on little-endian machines.
@@ -107,7 +100,7 @@ QImage DecodeJpeg(const QByteArray& jpeg)
                    QImage::Format_RGB32);
     if (image.isNull()) {
         jpeg_destroy_decompress(&cinfo);
-        throw KeltoError(TooLargeMessage);
+        throw KeltoError(TImageGeneral::TooLargeMessage);
     }
     if (cmyk)
         cmykRow.resize(static_cast<size_t>(cinfo.output_width) * 4);
