@@ -7,14 +7,14 @@
 void TGIFColorMap::SetColor(int index, TGIFColor color)
 {
     if (index < 0 || index >= ColorCount())
-        throw GIFException(QStringLiteral("Invalid color index"));
+        throw GIFException(GIFMessage::InvalidColorIndex);
     colors[static_cast<size_t>(index)] = color;
 }
 
 int TGIFColorMap::AddColor(TGIFColor color)
 {
     if (ColorCount() >= MaxColors)
-        throw GIFException(QStringLiteral("Color table overflow"));
+        throw GIFException(GIFMessage::ColorTableOverflow);
     colors.push_back(color);
     Sorted = false;
     return ColorCount() - 1;
@@ -23,7 +23,7 @@ int TGIFColorMap::AddColor(TGIFColor color)
 void TGIFColorMap::Assign(std::vector<TGIFColor> newColors)
 {
     if (newColors.size() > MaxColors)
-        throw GIFException(QStringLiteral("Color table overflow"));
+        throw GIFException(GIFMessage::ColorTableOverflow);
     colors = std::move(newColors);
 }
 

@@ -1,6 +1,7 @@
 #include "gif/GIFExtensions.h"
 
 #include "figure/ByteStream.h"
+#include "gif/GIFException.h"
 #include "gif/GIFImage.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ void TGIFGraphicControlExtension::SetTransparentIndex(uint8_t index)
     const TGIFSubImage* frame = Frame();
     const int count = frame ? frame->ActiveColorMap().ColorCount() : 0;
     if (count > 0 && index >= count) {
-        frame->Image()->Warning(QStringLiteral("Invalid color index"));
+        frame->Image()->Warning(GIFMessage::InvalidColorIndex);
         index = 0;
     }
     transparentIndex = index;

@@ -134,7 +134,7 @@ QImage TGIFSubImage::Bitmap() const
         return {};
     QImage bitmap(width, height, QImage::Format_Indexed8);
     if (bitmap.isNull())
-        throw GIFException(QStringLiteral("Failed to allocate memory for GIF DIB"));
+        throw GIFException(GIFMessage::AllocationFailed);
     // Padded to 256 entries so that no pixel value can point outside the table.
     const TGIFColorMap& map = ActiveColorMap();
     QList<QRgb> table(256, qRgb(0, 0, 0));
@@ -183,14 +183,14 @@ void TGIFImage::GrowScreenFor(const TGIFSubImage& frame)
     if (Header.Width < right) {
         if (Header.Width != 0) {
             Warning(QStringLiteral("Image width too small for contained frames"));
-            Warning(QStringLiteral("Image exceeds Logical Screen size"));
+            Warning(GIFMessage::ExceedsScreen);
         }
         Header.Width = right;
     }
     if (Header.Height < bottom) {
         if (Header.Height != 0) {
             Warning(QStringLiteral("Image height too small for contained frames"));
-            Warning(QStringLiteral("Image exceeds Logical Screen size"));
+            Warning(GIFMessage::ExceedsScreen);
         }
         Header.Height = bottom;
     }
@@ -280,7 +280,7 @@ QImage TGIFImage::FirstFrameBitmap() const
         return {};
     QImage screen(Header.Width, Header.Height, QImage::Format_RGB32);
     if (screen.isNull())
-        throw GIFException(QStringLiteral("Failed to allocate memory for GIF DIB"));
+        throw GIFException(GIFMessage::AllocationFailed);
     screen.fill(Qt::white);
     if (first.Empty())
         return screen;

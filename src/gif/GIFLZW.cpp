@@ -89,7 +89,7 @@ void TLZWEncoder::Encode(const uint8_t* pixels, size_t count, int minCodeSize, i
     if (count > 0) {
         auto checked = [maxValue](uint8_t pixel) {
             if (pixel > maxValue)
-                throw GIFException(QStringLiteral("Color not in color table"));
+                throw GIFException(GIFMessage::ColorNotInTable);
             return static_cast<uint32_t>(pixel);
         };
         uint32_t prefix = checked(pixels[0]);
@@ -207,7 +207,7 @@ size_t TLZWDecoder::Decode(int minCodeSize, const uint8_t* data, size_t size, ui
             if (code > clearCode) {
                 // A string code with an empty table: nothing sensible follows.
                 if (warn)
-                    warn(QStringLiteral("Invalid GIF data"));
+                    warn(GIFMessage::InvalidData);
                 return pos;
             }
             out[pos++] = static_cast<uint8_t>(code);

@@ -1,5 +1,6 @@
 #include "gif/GIFOptimizer.h"
 
+#include "gif/GIFException.h"
 #include "gif/GIFImage.h"
 
 #include <algorithm>
@@ -130,7 +131,7 @@ void TColorMapOptimizer::Feed(THistogram& histogram, TGIFSubImage& frame)
         outside = outside || (counts[value] > 0 && value != transparentIndex);
     if (outside) {
         // Pixels that point outside their table are repaired to entry 0.
-        image.Warning(QStringLiteral("Color not in color table"));
+        image.Warning(GIFMessage::ColorNotInTable);
         for (size_t i = 0; i < n; ++i)
             if (pixels[i] >= colorCount && pixels[i] != transparentIndex) {
                 ++counts[0];

@@ -138,11 +138,11 @@ void TGIFReader::CheckSize(int64_t width, int64_t height, bool isFrame)
 {
     const int64_t pixels = width * height;
     if (pixels > image.Limits.MaxFramePixels)
-        throw GIFException(QStringLiteral("GIF image too large"));
+        throw GIFException(GIFMessage::ImageTooLarge);
     if (isFrame) {
         totalPixels += pixels;
         if (totalPixels > image.Limits.MaxTotalPixels)
-            throw GIFException(QStringLiteral("GIF image too large"));
+            throw GIFException(GIFMessage::ImageTooLarge);
     }
 }
 
@@ -235,12 +235,12 @@ void TGIFReader::ReadApplicationExtension(TGIFSubImage& frame)
             switch (p[0] & 0x07) {
             case 1:
                 if (block.size() < 3)
-                    throw GIFException(QStringLiteral("Invalid GIF data"));
+                    throw GIFException(GIFMessage::InvalidData);
                 loop.LoopCount = static_cast<uint16_t>(p[1] | (p[2] << 8));
                 break;
             case 2:
                 if (block.size() < 5)
-                    throw GIFException(QStringLiteral("Invalid GIF data"));
+                    throw GIFException(GIFMessage::InvalidData);
                 loop.BufferSize = uint32_t(p[1]) | uint32_t(p[2]) << 8 | uint32_t(p[3]) << 16 | uint32_t(p[4]) << 24;
                 break;
             default:
@@ -265,7 +265,7 @@ void TGIFReader::ReadImage(TGIFSubImage& frame)
     if (width == 0 || height == 0) {
         width = image.Header.Width;
         height = image.Header.Height;
-        Warn(QStringLiteral("Image exceeds Logical Screen size"));
+        Warn(GIFMessage::ExceedsScreen);
     }
     CheckSize(width, height, true);
     frame.left = word(1);
@@ -289,7 +289,7 @@ void TGIFReader::ReadPixels(TGIFSubImage& frame)
         return;
     const int minCodeSize = Byte();
     if (minCodeSize < 1 || minCodeSize > 8)
-        throw GIFException(QStringLiteral("Invalid GIF data"));
+        throw GIFException(GIFMessage::InvalidData);
 
     // Join the data sub-blocks.
     codes.clear();

@@ -85,7 +85,7 @@ void WriteFrame(ByteWriter& out, const TGIFSubImage& frame, int largestBits, TLZ
     if (frame.Empty())
         return;
     if (frame.PixelCount() != static_cast<size_t>(frame.Width()) * static_cast<size_t>(frame.Height()))
-        throw GIFException(QStringLiteral("Invalid GIF data"));
+        throw GIFException(GIFMessage::InvalidData);
 
     const TGIFColorMap& local = frame.ColorMap;
     // A frame with its own table is written without interlacing; otherwise the flag is kept
