@@ -23,15 +23,19 @@ void CheckHasFrames(const TProject& project)
         throw KeltoError(NoFramesMessage);
 }
 
+// A white canvas for export frames; one that cannot be allocated is reported, not drawn on.
+QImage NewExportCanvas(int width, int height)
+{
+    QImage canvas = NewCanvas(width, height);
+    if (canvas.isNull())
+        throw KeltoError(QStringLiteral("there is not enough memory for a %1 x %2 frame").arg(width).arg(height));
+    return canvas;
+}
+
 // The canvas every frame is drawn on; reused without clearing, as the editor's canvas is.
 QImage NewFrameCanvas(const TProject& project)
 {
-    QImage canvas = NewCanvas(project.AnimationWidth, project.AnimationHeight);
-    if (canvas.isNull())
-        throw KeltoError(QStringLiteral("there is not enough memory for a %1 x %2 frame")
-                             .arg(project.AnimationWidth)
-                             .arg(project.AnimationHeight));
-    return canvas;
+    return NewExportCanvas(project.AnimationWidth, project.AnimationHeight);
 }
 
 void DrawStoredFrame(QImage& canvas, const TProject& project, int index)
@@ -111,9 +115,7 @@ std::unique_ptr<TGIFImage> BuildGif(const TProject& project, const TGifOptions& 
         const int height = project.AnimationHeight / options.Shrink;
         if (width < 1 || height < 1)
             throw KeltoError(QStringLiteral("the animation is too small to be shrunk by 1/%1").arg(options.Shrink));
-        reduced = NewCanvas(width, height);
-        if (reduced.isNull())
-            throw KeltoError(QStringLiteral("there is not enough memory for a %1 x %2 frame").arg(width).arg(height));
+        reduced = NewExportCanvas(width, height);
     }
 
     auto image = std::make_unique<TGIFImage>();
