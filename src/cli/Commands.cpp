@@ -72,11 +72,10 @@ struct TLoadedProject {
 TLoadedProject ReadProject(const QString& path, const QByteArray& bytes)
 {
     return OnFile(path, [&] {
+        // Inflated once: the loader reads the data and its first byte tells the version.
+        const QByteArray data = InflateProjectFile(bytes);
         TLoadedProject loaded;
-        loaded.Project = LoadProjectFromBytes(bytes, TProject::DefaultFrameRate);
-        // The reader has checked the whole file; only the version byte is left to tell.
-        QByteArray data;
-        DecompressStream(bytes, 0, data);
+        loaded.Project = LoadProjectFromData(data, TProject::DefaultFrameRate);
         loaded.Version = static_cast<uint8_t>(data[0]);
         return loaded;
     });

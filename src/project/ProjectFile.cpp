@@ -31,42 +31,6 @@ QString ReadName(ByteReader& in)
     return QString::fromLatin1(in.Bytes(length));
 }
 
-// The whole zlib stream of a project file. Unlike the general DecompressStream this insists
-// on the end of the stream, so a file cut anywhere, even inside its checksum, is refused.
-QByteArray InflateProjectFile(const QByteArray& file)
-{
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw KeltoError(QStringLiteral("Error"));
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.constData()));
-    zs.avail_in = static_cast<uInt>(file.size());
-    QByteArray data;
-    qsizetype capacity = std::max<qsizetype>(4096, file.size() * 4);
-    int result = Z_OK;
-    while (result != Z_STREAM_END) {
-        if (data.size() >= MaxProjectData) {
-            inflateEnd(&zs);
-            throw KeltoError(DamagedProjectMessage);
-        }
-        const qsizetype used = data.size();
-        capacity = std::min(std::max(capacity, used * 2), MaxProjectData);
-        data.resize(capacity);
-        zs.next_out = reinterpret_cast<Bytef*>(data.data() + used);
-        zs.avail_out = static_cast<uInt>(capacity - used);
-        result = inflate(&zs, Z_NO_FLUSH);
-        data.resize(capacity - static_cast<qsizetype>(zs.avail_out));
-        if (result == Z_BUF_ERROR && zs.avail_in == 0) {
-            inflateEnd(&zs);
-            throw KeltoError(DamagedProjectMessage);  // the file ends inside the stream
-        }
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-            inflateEnd(&zs);
-            throw KeltoError(QStringLiteral("Error"));
-        }
-    }
-    inflateEnd(&zs);
-    return data;
-}
 
 void ReadAnimationSize(ByteReader& in, TProject& project)
 {
@@ -101,6 +65,43 @@ int ReadFrameCount(ByteReader& in, qsizetype leastBytesPerFrame)
 }
 
 }  // namespace
+
+// Unlike the general DecompressStream this insists on the end of the stream, so a file cut
+// anywhere, even inside its checksum, is refused.
+QByteArray InflateProjectFile(const QByteArray& file)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw KeltoError(QStringLiteral("Error"));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.constData()));
+    zs.avail_in = static_cast<uInt>(file.size());
+    QByteArray data;
+    qsizetype capacity = std::max<qsizetype>(4096, file.size() * 4);
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        if (data.size() >= MaxProjectData) {
+            inflateEnd(&zs);
+            throw KeltoError(DamagedProjectMessage);
+        }
+        const qsizetype used = data.size();
+        capacity = std::min(std::max(capacity, used * 2), MaxProjectData);
+        data.resize(capacity);
+        zs.next_out = reinterpret_cast<Bytef*>(data.data() + used);
+        zs.avail_out = static_cast<uInt>(capacity - used);
+        result = inflate(&zs, Z_NO_FLUSH);
+        data.resize(capacity - static_cast<qsizetype>(zs.avail_out));
+        if (result == Z_BUF_ERROR && zs.avail_in == 0) {
+            inflateEnd(&zs);
+            throw KeltoError(DamagedProjectMessage);  // the file ends inside the stream
+        }
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+            inflateEnd(&zs);
+            throw KeltoError(QStringLiteral("Error"));
+        }
+    }
+    inflateEnd(&zs);
+    return data;
+}
 
 QString RemoveExtention(const QString& name)
 {

@@ -45,6 +45,11 @@ std::unique_ptr<TProject> LoadProjectFromBytes(const QByteArray& fileBytes, int 
 // The same for uncompressed data (version byte first).
 std::unique_ptr<TProject> LoadProjectFromData(const QByteArray& data, int currentFrameRate);
 
+// The uncompressed data of a whole project file, version byte first. Throws KeltoError:
+// "Error" for data that is not a zlib stream, DamagedProjectMessage for a stream that ends
+// early or inflates beyond 1 GiB.
+QByteArray InflateProjectFile(const QByteArray& file);
+
 // Readers of the data after the version byte into a freshly made project. The reader's
 // positions are absolute within the uncompressed data, which JPEG background records need.
 void LoadProjectData(ByteReader& in, TProject& project);
