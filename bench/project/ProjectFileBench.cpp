@@ -138,8 +138,7 @@ void BM_SaveProjectToMemory(benchmark::State& state)
     const Files& files = TestFiles();
     const auto project = LoadProjectFromBytes(files.file, 50);
     auto save = [&] {
-        QByteArray file;
-        CompressStream(ProjectData(*project), file, 3);
+        const QByteArray file = ProjectFileBytes(*project);
         benchmark::DoNotOptimize(file.data());
     };
     for (auto _ : state)

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int CompressionLevelBest = 3;  // zlib level 9, as the editor saves
-
 // Runs a model operation on `path`, turning its errors into a FileError that names the file.
 template <typename Action>
 auto OnFile(const QString& path, Action&& action) -> decltype(action())
@@ -193,11 +191,7 @@ void RunUpgrade(const TCliRequest& request, const TCliOutput&)
     const QString& out = request.Files[1];
     const TLoadedProject loaded = ReadProject(request.Files[0]);
     // The bytes the editor's save writes, under exactly the name given.
-    OnFile(out, [&] {
-        QByteArray file;
-        CompressStream(ProjectData(*loaded.Project), file, CompressionLevelBest);
-        WriteFileAtomically(out, file);
-    });
+    OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(*loaded.Project)); });
 }
 
 // ---- export ----

@@ -137,11 +137,16 @@ QByteArray ProjectData(const TProject& project)
     return data;
 }
 
-void SaveProject(const TProject& project, const QString& name)
+QByteArray ProjectFileBytes(const TProject& project)
 {
     QByteArray file;
     CompressStream(ProjectData(project), file, CompressionLevelBest);
-    WriteFileAtomically(name + QStringLiteral(".klt"), file);
+    return file;
+}
+
+void SaveProject(const TProject& project, const QString& name)
+{
+    WriteFileAtomically(name + QStringLiteral(".klt"), ProjectFileBytes(project));
 }
 
 void LoadProjectData(ByteReader& in, TProject& project)

@@ -27,6 +27,8 @@ QString RemoveExtention(const QString& name);
 
 // The uncompressed version-3 data of the project, from the version byte on.
 QByteArray ProjectData(const TProject& project);
+// The bytes of a project file: ProjectData compressed as the editor saves it (zlib level 9).
+QByteArray ProjectFileBytes(const TProject& project);
 
 // Writes the project to `name` + ".klt" (name is a path without extension), compressed,
 // through a temporary file renamed over the target. Throws KeltoError when it cannot write.
