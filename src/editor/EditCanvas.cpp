@@ -71,9 +71,8 @@ void TEditCanvas::RebuildBackground(int backgroundIndex, const TFigures* ghost)
     QPainter painter(&backBitmap);
     PreparePainter(painter);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    DrawBackground(painter, project, backgroundIndex);
+    DrawBackground(painter, project, backgroundIndex);  // leaves the white brush set
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    PreparePainter(painter);
     if (ghost)
         ghost->Draw(painter, project.FigureTypes, true, 1.0f);
 }
