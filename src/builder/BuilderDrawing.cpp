@@ -45,17 +45,8 @@ void DrawFigureWithSelection(QPainter& canvas, TFigureBuilder& builder)
 
 void DrawGeneralSegment(QPainter& canvas, TFloatPoint a, TFloatPoint b, TSegmentKind kind, int width, TColor color)
 {
-    const TPoint from{RoundForDrawing(a.X), RoundForDrawing(a.Y)};
-    if (kind == skLine) {
-        DrawPenLine(canvas, from, TPoint{RoundForDrawing(b.X), RoundForDrawing(b.Y)}, width, color);
-        return;
-    }
-    const double d = std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
-    const double sumX = static_cast<double>(a.X) + b.X;
-    const double sumY = static_cast<double>(a.Y) + b.Y;
-    const TRect box{RoundForDrawing((sumX - d) * 0.5), RoundForDrawing((sumY - d) * 0.5),
-                    RoundForDrawing((sumX + d) * 0.5), RoundForDrawing((sumY + d) * 0.5)};
-    DrawPenEllipse(canvas, box, width, color, BrushColor);
+    const double diameter = std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
+    DrawSegmentShape(canvas, a, b, kind, diameter, width, color);
 }
 
 void PaintBuilderScene(QPainter& canvas, TFigureBuilder& builder)

@@ -375,15 +375,21 @@ void TFigure::DrawSegment(QPainter& canvas, const TFigureTypeList& types, int in
         a = TFloatPoint{a.X * zoom, a.Y * zoom};
         b = TFloatPoint{b.X * zoom, b.Y * zoom};
     }
-    const TPoint from{RoundForDrawing(a.X), RoundForDrawing(a.Y)};
-    if (seg.Kind == skLine) {
-        DrawPenLine(canvas, from, TPoint{RoundForDrawing(b.X), RoundForDrawing(b.Y)}, width, color);
-        return;
-    }
     // A circle with the segment as its diameter; below one pixel of diameter, a dot.
     const double diameter = double(seg.Length) * f;
-    if (diameter < 1) {
-        DrawPenDot(canvas, from, width, color);
+    if (seg.Kind != skLine && diameter < 1) {
+        DrawPenDot(canvas, TPoint{RoundForDrawing(a.X), RoundForDrawing(a.Y)}, width, color);
+        return;
+    }
+    DrawSegmentShape(canvas, a, b, seg.Kind, diameter, width, color);
+}
+
+void DrawSegmentShape(QPainter& canvas, TFloatPoint a, TFloatPoint b, TSegmentKind kind, double diameter, int width,
+                      TColor color)
+{
+    const TPoint from{RoundForDrawing(a.X), RoundForDrawing(a.Y)};
+    if (kind == skLine) {
+        DrawPenLine(canvas, from, TPoint{RoundForDrawing(b.X), RoundForDrawing(b.Y)}, width, color);
         return;
     }
     const double sumX = double(a.X) + b.X;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "figure/FigureType.h"
 #include "figure/Geometry.h"
 
 #include <QColor>
@@ -33,6 +34,11 @@ void DrawPenDot(QPainter& canvas, TPoint at, int width, TColor color);
 // The ellipse inscribed in `box` (Left, Top, Right, Bottom as points), outlined with a pen of
 // the given width centred on the outline and filled with `brush` inside the pen.
 void DrawPenEllipse(QPainter& canvas, TRect box, int width, TColor pen, TColor brush);
+
+// The shape of a line or circle segment between canvas points a and b: the line a-b for
+// skLine, otherwise the circle of `diameter` centred between them, filled white.
+void DrawSegmentShape(QPainter& canvas, TFloatPoint a, TFloatPoint b, TSegmentKind kind, double diameter, int width,
+                      TColor color);
 
 // Greys every pixel of a 24-bit (RGB888, BGR888) or 32-bit (RGB32, ARGB32) bitmap in place,
 // leaving pixels of `keyColor` alone: g = 0.3 red + 0.59 green + 0.11 blue, then
