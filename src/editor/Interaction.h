@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The question before a file that already exists is overwritten.
@@ -60,3 +61,7 @@ public:
     // Hands a file or web address to the desktop, which opens it with its associated program.
     virtual void OpenExternally(const QString& pathOrUrl) = 0;
 };
+
+// Runs a command at a window's command boundary: an error it raises is shown as a message and
+// the window goes on. Returns whether the command finished without an error.
+bool RunReportingErrors(TInteraction& ui, const std::function<void()>& command);

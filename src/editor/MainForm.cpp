@@ -10,7 +10,6 @@
 #include "editor/QtInteraction.h"
 #include "editor/SaveAnimation.h"
 #include "figure/FigureTypeList.h"
-#include "figure/KeltoError.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -282,13 +281,7 @@ void TMainForm::ConnectControls()
 
 void TMainForm::RunCommand(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const KeltoError& error) {
-        interaction->ShowMessage(error.Message());
-    } catch (const std::exception& error) {
-        interaction->ShowMessage(QString::fromLocal8Bit(error.what()));
-    }
+    RunReportingErrors(*interaction, command);
     UpdateControls();
 }
 
@@ -557,16 +550,8 @@ void TMainForm::ScaleSpinEditChange(int value)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    try {
-        editor->CloseProject();
-    } catch (const KeltoError& error) {
+    if (!RunReportingErrors(*interaction, [this] { editor->CloseProject(); })) {
         // The project could not be written: keep the window so nothing is lost.
-        interaction->ShowMessage(error.Message());
-        UpdateControls();
-        event->ignore();
-        return;
-    } catch (const std::exception& error) {
-        interaction->ShowMessage(QString::fromLocal8Bit(error.what()));
         UpdateControls();
         event->ignore();
         return;

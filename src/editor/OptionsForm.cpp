@@ -2,7 +2,6 @@
 
 #include "editor/Editor.h"
 #include "editor/Interaction.h"
-#include "figure/KeltoError.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -54,13 +53,9 @@ void TOptionsForm::FormActivate()
 
 void TOptionsForm::BitBtn1Click()
 {
-    try {
+    RunReportingErrors(editor.Interaction(), [this] {
         editor.ApplyOptions(spinEditWidth->value(), spinEditHeight->value(), repBitmapCheckBox->isChecked());
-    } catch (const KeltoError& error) {
-        editor.Interaction().ShowMessage(error.Message());
-    } catch (const std::exception& error) {
-        editor.Interaction().ShowMessage(QString::fromLocal8Bit(error.what()));
-    }
+    });
     hide();
     emit Applied();
 }
