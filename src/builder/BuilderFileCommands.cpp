@@ -5,7 +5,6 @@
 #include "builder/NameForm.h"
 #include "editor/Interaction.h"
 #include "editor/Loaders.h"
-#include "figure/KeltoError.h"
 #include "project/ProjectFile.h"
 
 #include <QFileInfo>
@@ -31,12 +30,8 @@ bool TBuilderFileCommands::OpenFigure(const QString& path)
     // Read into a new type first: a refused or damaged file (one without segments among them)
     // leaves the builder, and the file name that "Save" writes to, exactly as they were.
     TFigureType loaded;
-    try {
-        loaded.LoadFromFile(path);
-    } catch (const KeltoError& error) {
-        ui.ShowMessage(error.Message());
+    if (!RunReportingErrors(ui, [&] { loaded.LoadFromFile(path); }))
         return false;
-    }
     builder.AdoptType(loaded, QStringLiteral("Undo Open"));
     builder.SetFigureFileName(path);
     return true;
@@ -70,13 +65,7 @@ void TBuilderFileCommands::SaveAs()
 bool TBuilderFileCommands::SaveFigureTypeAs(const QString& path)
 {
     // The copy carries the static flags; the working type keeps every handle reachable.
-    try {
-        builder.TypeForExport()->SaveToFile(path);
-    } catch (const KeltoError& error) {
-        ui.ShowMessage(error.Message());
-        return false;
-    }
-    return true;
+    return RunReportingErrors(ui, [&] { builder.TypeForExport()->SaveToFile(path); });
 }
 
 bool TBuilderFileCommands::AddToAnimation()
