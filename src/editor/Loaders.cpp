@@ -162,12 +162,8 @@ void TLoaders::LoadFigureTypeFiles(QStringList paths)
         }
         // Read into a new type; a refused file leaves the list as it was.
         auto type = std::make_unique<TFigureType>();
-        try {
-            type->LoadFromFile(path);
-        } catch (const KeltoError& error) {
-            ui.ShowMessage(error.Message());
+        if (!RunReportingErrors(ui, [&] { type->LoadFromFile(path); }))
             continue;
-        }
         const int slot = project.FigureTypes.Add(std::move(type), name);
         AddFigureOfEntry(slot - 1);
     }
