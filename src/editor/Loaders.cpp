@@ -4,7 +4,6 @@
 #include "editor/Interaction.h"
 #include "figure/FigureType.h"
 #include "figure/FileIO.h"
-#include "figure/KeltoError.h"
 #include "gif/GIFImage.h"
 #include "images/BmpCodec.h"
 #include "images/ImageGeneral.h"
