@@ -35,15 +35,23 @@ QString WindowTitle()
                                                              : QApplication::applicationDisplayName();
 }
 
-void PrepareOpenDialog(QFileDialog& dialog, const TInteraction::TOpenRequest& request)
+// What open and save dialogs share: the default extension, a starting folder that exists and
+// a title when one is given.
+template <typename Request>
+void PrepareFileDialog(QFileDialog& dialog, const Request& request)
 {
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(QtNameFilters(request.Filter));
     dialog.setDefaultSuffix(request.DefaultExtension);
     if (!request.InitialFolder.isEmpty() && QDir(request.InitialFolder).exists())
         dialog.setDirectory(request.InitialFolder);
     if (!request.Title.isEmpty())
         dialog.setWindowTitle(request.Title);
+}
+
+void PrepareOpenDialog(QFileDialog& dialog, const TInteraction::TOpenRequest& request)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(QtNameFilters(request.Filter));
+    PrepareFileDialog(dialog, request);
 }
 
 }  // namespace
@@ -93,11 +101,7 @@ std::optional<TInteraction::TSaveAnswer> TQtInteraction::SaveFile(const TSaveReq
     dialog.setNameFilters(filters);
     if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-    dialog.setDefaultSuffix(request.DefaultExtension);
-    if (!request.InitialFolder.isEmpty() && QDir(request.InitialFolder).exists())
-        dialog.setDirectory(request.InitialFolder);
-    if (!request.Title.isEmpty())
-        dialog.setWindowTitle(request.Title);
+    PrepareFileDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     TSaveAnswer answer;
