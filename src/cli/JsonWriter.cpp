@@ -116,7 +116,8 @@ void JsonWriter::Int(int64_t value)
     out.append(QByteArray::number(static_cast<qlonglong>(value)));
 }
 
-void JsonWriter::Float(float value)
+template <typename Real>
+void JsonWriter::Number(Real value)
 {
     BeforeValue();
     if (std::isfinite(value))
@@ -125,11 +126,6 @@ void JsonWriter::Float(float value)
         Raw("null");
 }
 
-void JsonWriter::Double(double value)
-{
-    BeforeValue();
-    if (std::isfinite(value))
-        out.append(ShortestText(value));
-    else
-        Raw("null");
-}
+void JsonWriter::Float(float value) { Number(value); }
+
+void JsonWriter::Double(double value) { Number(value); }

@@ -29,6 +29,9 @@ public:
 
 private:
     void BeforeValue();
+    // A finite number in its shortest text that reads back to the same value; otherwise null.
+    template <typename Real>
+    void Number(Real value);
     void Raw(const char* text) { out.append(text); }
     void Quoted(const QString& text);
 
