@@ -3,7 +3,7 @@
 // the same run; the ratios are printed as counters of the load and save benchmarks.
 // Memory: the heap in use (glibc mallinfo2) before and after a load, against the size of the
 // uncompressed data.
-#include "figure/Compression.h"
+#include "core/Compression.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 

@@ -1,5 +1,5 @@
-#include "figure/Compression.h"
-#include "figure/KeltoError.h"
+#include "core/Compression.h"
+#include "core/KeltoError.h"
 
 #include <cstddef>
 #include <cstdint>

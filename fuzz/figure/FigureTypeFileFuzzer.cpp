@@ -1,6 +1,6 @@
 #include "figure/Figure.h"
 #include "figure/FigureTypeList.h"
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 
 #include <QImage>
 #include <QPainter>

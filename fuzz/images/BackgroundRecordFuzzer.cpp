@@ -1,7 +1,7 @@
 // Feeds a background record (kind byte, then a JPEG with its end position or a BMP image) to
 // TImageGeneral, decodes what was accepted and writes it back.
-#include "figure/ByteStream.h"
-#include "figure/KeltoError.h"
+#include "core/ByteStream.h"
+#include "core/KeltoError.h"
 #include "images/ImageGeneral.h"
 
 #include <cstdint>

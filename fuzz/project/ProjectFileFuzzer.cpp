@@ -1,6 +1,6 @@
 // Feeds uncompressed project data (version 3 or 2 by its first byte) to the project reader.
 // Whatever is accepted must save and load again to the same bytes.
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "figure/FigureType.h"
-#include "figure/Geometry.h"
+#include "core/Geometry.h"
 
 class QPainter;
 class TFigureBuilder;

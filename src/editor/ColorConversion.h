@@ -1,6 +1,6 @@
 #pragma once
 
-#include "figure/Geometry.h"
+#include "core/Geometry.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #include "editor/Interaction.h"
 
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 
 #include <exception>
 

@@ -3,7 +3,7 @@
 #include "editor/Editor.h"
 #include "editor/Interaction.h"
 #include "figure/FigureType.h"
-#include "figure/FileIO.h"
+#include "core/FileIO.h"
 #include "gif/GIFImage.h"
 #include "images/BmpCodec.h"
 #include "images/ImageGeneral.h"

@@ -1,7 +1,7 @@
 #include "export/Export.h"
 
-#include "figure/FileIO.h"
-#include "figure/KeltoError.h"
+#include "core/FileIO.h"
+#include "core/KeltoError.h"
 #include "figure/ShrinkBitmap.h"
 #include "gif/GIFImage.h"
 #include "images/BmpCodec.h"

@@ -1,4 +1,4 @@
-#include "figure/ByteStream.h"
+#include "core/ByteStream.h"
 #include "figure/Figure.h"
 #include "figure/FigureTypeList.h"
 

@@ -1,8 +1,8 @@
-#include "figure/ByteStream.h"
-#include "figure/Compression.h"
+#include "core/ByteStream.h"
+#include "core/Compression.h"
 #include "figure/FigureType.h"
-#include "figure/FileIO.h"
-#include "figure/KeltoError.h"
+#include "core/FileIO.h"
+#include "core/KeltoError.h"
 
 #include <cmath>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "figure/ImageArray.h"
 
-#include "figure/ByteStream.h"
+#include "core/ByteStream.h"
 #include "figure/FigureDrawing.h"
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "figure/ShrinkBitmap.h"
 
-#include "figure/Geometry.h"
+#include "core/Geometry.h"
 
 #include <algorithm>
 #include <cstdint>

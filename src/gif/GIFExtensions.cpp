@@ -1,6 +1,6 @@
 #include "gif/GIFExtensions.h"
 
-#include "figure/ByteStream.h"
+#include "core/ByteStream.h"
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
 

@@ -1,6 +1,6 @@
 #include "gif/GIFImage.h"
 
-#include "figure/FileIO.h"
+#include "core/FileIO.h"
 #include "gif/GIFColorReduction.h"
 #include "gif/GIFException.h"
 #include "gif/GIFReader.h"

@@ -1,6 +1,6 @@
 #include "gif/GIFWriter.h"
 
-#include "figure/ByteStream.h"
+#include "core/ByteStream.h"
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
 #include "gif/GIFLZW.h"

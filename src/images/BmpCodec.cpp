@@ -1,7 +1,7 @@
 #include "images/BmpCodec.h"
 
-#include "figure/ByteStream.h"
-#include "figure/KeltoError.h"
+#include "core/ByteStream.h"
+#include "core/KeltoError.h"
 #include "images/ImageGeneral.h"
 
 #include <algorithm>

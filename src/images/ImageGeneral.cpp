@@ -1,9 +1,9 @@
 #include "images/ImageGeneral.h"
 
-#include "figure/ByteStream.h"
-#include "figure/FileIO.h"
-#include "figure/Geometry.h"
-#include "figure/KeltoError.h"
+#include "core/ByteStream.h"
+#include "core/FileIO.h"
+#include "core/Geometry.h"
+#include "core/KeltoError.h"
 #include "figure/ShrinkBitmap.h"
 #include "images/BmpCodec.h"
 #include "images/JpegCodec.h"

@@ -1,6 +1,6 @@
 #include "images/JpegCodec.h"
 
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 #include "images/ImageGeneral.h"
 
 #include <csetjmp>

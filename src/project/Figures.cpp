@@ -1,6 +1,6 @@
 #include "project/Figures.h"
 
-#include "figure/ByteStream.h"
+#include "core/ByteStream.h"
 #include "figure/FigureTypeList.h"
 
 void TFigures::SetCount(int count) { Items.resize(static_cast<size_t>(count)); }

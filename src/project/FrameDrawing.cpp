@@ -1,6 +1,6 @@
 #include "project/FrameDrawing.h"
 
-#include "figure/Geometry.h"
+#include "core/Geometry.h"
 #include "project/Project.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "project/Project.h"
 
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 
 TProject::TProject() { Backgrounds.push_back(TBackground{nullptr, WhiteBackName}); }
 

@@ -1,9 +1,9 @@
 #include "project/ProjectFile.h"
 
-#include "figure/ByteStream.h"
-#include "figure/Compression.h"
-#include "figure/FileIO.h"
-#include "figure/KeltoError.h"
+#include "core/ByteStream.h"
+#include "core/Compression.h"
+#include "core/FileIO.h"
+#include "core/KeltoError.h"
 #include "project/Project.h"
 
 #include <zlib.h>

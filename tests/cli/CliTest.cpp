@@ -2,10 +2,10 @@
 
 #include "cli/CommandLine.h"
 #include "export/Export.h"
-#include "figure/ByteStream.h"
-#include "figure/Compression.h"
+#include "core/ByteStream.h"
+#include "core/Compression.h"
 #include "figure/FigureType.h"
-#include "figure/FileIO.h"
+#include "core/FileIO.h"
 #include "images/BmpCodec.h"
 #include "images/JpegCodec.h"
 #include "project/FrameDrawing.h"

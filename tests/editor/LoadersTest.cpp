@@ -1,9 +1,9 @@
 #include "EditorFixture.h"
 
 #include "editor/Loaders.h"
-#include "figure/Compression.h"
-#include "figure/FileIO.h"
-#include "figure/KeltoError.h"
+#include "core/Compression.h"
+#include "core/FileIO.h"
+#include "core/KeltoError.h"
 #include "gif/GIFImage.h"
 #include "images/BmpCodec.h"
 #include "images/JpegCodec.h"

@@ -1,8 +1,8 @@
 #include "export/Export.h"
 
-#include "figure/ByteStream.h"
-#include "figure/FileIO.h"
-#include "figure/KeltoError.h"
+#include "core/ByteStream.h"
+#include "core/FileIO.h"
+#include "core/KeltoError.h"
 #include "gif/GIFColorReduction.h"
 #include "gif/GIFImage.h"
 #include "images/BmpCodec.h"

@@ -1,6 +1,6 @@
 #include "figure/BuiltinTypes.h"
-#include "figure/ByteStream.h"
-#include "figure/Compression.h"
+#include "core/ByteStream.h"
+#include "core/Compression.h"
 #include "figure/FigureType.h"
 
 #include <QFile>

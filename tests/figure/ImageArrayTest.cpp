@@ -1,4 +1,4 @@
-#include "figure/ByteStream.h"
+#include "core/ByteStream.h"
 #include "figure/FigureDrawing.h"
 #include "figure/ImageArray.h"
 

@@ -1,4 +1,4 @@
-#include "figure/ByteStream.h"
+#include "core/ByteStream.h"
 #include "images/BmpCodec.h"
 
 #include <gtest/gtest.h>

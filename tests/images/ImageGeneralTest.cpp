@@ -1,5 +1,5 @@
-#include "figure/ByteStream.h"
-#include "figure/KeltoError.h"
+#include "core/ByteStream.h"
+#include "core/KeltoError.h"
 #include "images/BmpCodec.h"
 #include "images/ImageGeneral.h"
 #include "images/JpegCodec.h"

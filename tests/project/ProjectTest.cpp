@@ -1,4 +1,4 @@
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 #include "project/Project.h"
 #include "support/ErrorMessage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "figure/Compression.h"
+#include "core/Compression.h"
 
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
-#include "figure/FileIO.h"
+#include "core/FileIO.h"
 
-#include "figure/KeltoError.h"
+#include "core/KeltoError.h"
 
 #include <QFile>
 #include <QFileInfo>

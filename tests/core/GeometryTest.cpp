@@ -1,4 +1,4 @@
-#include "figure/Geometry.h"
+#include "core/Geometry.h"
 
 #include <gtest/gtest.h>
 
