@@ -11,6 +11,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth libxcb1-dev
   libgif-dev imagemagick
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libwebp-dev libimagequant-dev
+  ffmpeg python3-pil gifsicle
+  desktop-file-utils appstream man-db xdotool x11-utils
 )
 
 missing=()
