@@ -6,6 +6,7 @@
 #include "editor/GifOptionsForm.h"
 #include "editor/Loaders.h"
 #include "editor/OptionsForm.h"
+#include "editor/ProgramFolder.h"
 #include "editor/ProgressForm.h"
 #include "editor/QtInteraction.h"
 #include "editor/SaveAnimation.h"
@@ -309,7 +310,7 @@ void TMainForm::FigureTypeAdded(int slot)
 
 QString TMainForm::ProgramFolder() const
 {
-    return programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    return programFolder.isEmpty() ? ProgramDataFolder(QCoreApplication::applicationDirPath()) : programFolder;
 }
 
 // --- Showing the editor's state ----------------------------------------------------------------

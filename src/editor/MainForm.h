@@ -61,8 +61,8 @@ public:
     TFigureTypeList& ProjectFigureTypes() override;
     void FigureTypeAdded(int slot) override;
 
-    // The folder ReadMe.txt and the "animations" folder are looked for in; the program's
-    // folder unless set.
+    // The folder ReadMe.txt, the "figures" and the "animations" folder are looked for in; the
+    // program's data folder (ProgramFolder.h) unless set.
     QString ProgramFolder() const;
     void SetProgramFolder(const QString& folder) { programFolder = folder; }
 
