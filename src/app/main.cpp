@@ -14,6 +14,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelto"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelto 3 Beta"));
+    // Ties the windows to the installed desktop entry (its icon and name in task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelto.Kelto"));
     // The figure builder is a window of its own; closing the main window ends the program
     // even while it is shown.
     QApplication::setQuitOnLastWindowClosed(false);
