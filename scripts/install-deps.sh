@@ -13,7 +13,7 @@ packages=(
   libgif-dev imagemagick
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libwebp-dev libimagequant-dev
   ffmpeg python3-pil gifsicle
-  desktop-file-utils appstream man-db xdotool x11-utils librsvg2-bin
+  desktop-file-utils appstream man-db xdotool x11-utils librsvg2-bin shared-mime-info
 )
 
 missing=()
