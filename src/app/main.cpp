@@ -4,8 +4,12 @@
 #include "editor/MainForm.h"
 #include "editor/OptionsForm.h"
 #include "editor/ProgressForm.h"
+#include "project/RecoveryStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTimer>
 
 // Starts the editor: the windows are created once, in this order, and the program ends when
 // the main window closes. The name prompt belongs to the figure builder and comes with it.
@@ -20,7 +24,11 @@ int main(int argc, char** argv)
     // even while it is shown.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Unsaved work is kept here while the editor runs, one file for each running editor.
+    TRecoveryStore recovery(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("recovery")));
     TMainForm mainForm;
+    mainForm.SetRecovery(&recovery);
     TAboutBox aboutBox(mainForm.Interaction(), &mainForm);
     mainForm.SetAboutBox(&aboutBox);
     TProgressForm progressForm(&mainForm);
@@ -36,5 +44,7 @@ int main(int argc, char** argv)
     QObject::connect(&mainForm, &TMainForm::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
 
     mainForm.show();
+    // Work left by a run that crashed is offered once the window is up.
+    QTimer::singleShot(0, &mainForm, [&mainForm] { mainForm.OfferRecovery(); });
     return QApplication::exec();
 }

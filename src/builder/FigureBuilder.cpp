@@ -35,7 +35,6 @@ TFigureBuilder::TFigureBuilder(int areaWidth, int areaHeight) : areaWidth(areaWi
 {
     // Only slot 0 is needed here; the figures of other slots are never posed by the builder.
     types.Truncate(1);
-    undoCaption = QStringLiteral("Undo");
     Initialize();
 }
 
@@ -69,12 +68,7 @@ void TFigureBuilder::Initialize()
     workFigure.Angles[0] = SegmentAngleFromPoints(workFigure.Points[0], workFigure.Points[1]);
     workFigure.CalculateBounds(types);
 
-    undoType.SetImageCount(0);
-    undoType.SetSegmentCount(0);
-    undoFigure = TFigure{};
-    undoStaticFlags.clear();
-    undoSelected = 0;
-    undoEnabled = false;
+    ClearHistory();
     DisplaySegmentData();
 }
 
@@ -298,28 +292,38 @@ void TFigureBuilder::SetEditMode(bool on) { editMode = on; }
 
 // --- undo ----------------------------------------------------------------------------------
 
-void TFigureBuilder::AssignUndo(const QString& caption)
+namespace {
+
+const QString UndoPrefix = QStringLiteral("Undo");
+const QString RedoPrefix = QStringLiteral("Redo");
+
+QString Caption(const QString& prefix, const QString& name)
 {
-    undoType.Assign(WorkType());
-    undoFigure.Assign(workFigure);
-    undoSelected = selectedSegment;
-    undoStaticFlags = staticFlags;
-    undoEnabled = true;
-    undoCaption = caption;
+    return name.isEmpty() ? prefix : prefix + QLatin1Char(' ') + name;
 }
 
-void TFigureBuilder::Undo()
+}  // namespace
+
+TFigureBuilder::TSnapshot TFigureBuilder::Capture(const QString& name) const
 {
-    if (!undoEnabled)
-        return;
+    TSnapshot state;
+    state.Type = std::make_unique<TFigureType>();
+    state.Type->Assign(WorkType());
+    state.Figure.Assign(workFigure);
+    state.Selected = selectedSegment;
+    state.StaticFlags = staticFlags;
+    state.Name = name;
+    return state;
+}
+
+void TFigureBuilder::Restore(const TSnapshot& state)
+{
     // The type first: the figure's points follow the type's handle count.
-    WorkType().Assign(undoType);
-    workFigure.Assign(undoFigure);
-    selectedSegment = undoSelected;
-    staticFlags = undoStaticFlags;
+    WorkType().Assign(*state.Type);
+    workFigure.Assign(state.Figure);
+    selectedSegment = state.Selected;
+    staticFlags = state.StaticFlags;
     thicknessPosition = ThicknessPositionFor(std::nearbyint(Segment(selectedSegment).Thickness));
-    undoEnabled = false;
-    undoCaption = QStringLiteral("Undo");
     // Undo can come from the keyboard while the mouse still holds a handle that the restored
     // type may not have; the drag ends here. Likewise for a handle picked by a pending add.
     dragTarget = NoHandle;
@@ -328,18 +332,64 @@ void TFigureBuilder::Undo()
     DisplaySegmentData();
 }
 
+void TFigureBuilder::AssignUndo(const QString& caption)
+{
+    // Callers name the command as the menu shows it ("Undo Move"); the step keeps the name.
+    QString name = caption;
+    if (name.startsWith(UndoPrefix))
+        name = name.mid(UndoPrefix.size()).trimmed();
+    undoSteps.push_back(Capture(name));
+    if (static_cast<int>(undoSteps.size()) > HistoryDepth)
+        undoSteps.pop_front();
+    redoSteps.clear();
+}
+
+void TFigureBuilder::ClearHistory()
+{
+    undoSteps.clear();
+    redoSteps.clear();
+}
+
+QString TFigureBuilder::UndoCaption() const
+{
+    return undoSteps.empty() ? UndoPrefix : Caption(UndoPrefix, undoSteps.back().Name);
+}
+
+QString TFigureBuilder::RedoCaption() const
+{
+    return redoSteps.empty() ? RedoPrefix : Caption(RedoPrefix, redoSteps.back().Name);
+}
+
+void TFigureBuilder::Undo()
+{
+    if (undoSteps.empty())
+        return;
+    TSnapshot state = std::move(undoSteps.back());
+    undoSteps.pop_back();
+    redoSteps.push_back(Capture(state.Name));
+    Restore(state);
+}
+
+void TFigureBuilder::Redo()
+{
+    if (redoSteps.empty())
+        return;
+    TSnapshot state = std::move(redoSteps.back());
+    redoSteps.pop_back();
+    undoSteps.push_back(Capture(state.Name));
+    Restore(state);
+}
+
 // --- bringing types in and out -------------------------------------------------------------
 
 void TFigureBuilder::AdoptType(const TFigureType& type, const QString& caption)
 {
     if (type.SegmentCount < 1)
         return;  // an empty placeholder type cannot be posed
-    if (caption.isEmpty()) {
-        undoEnabled = false;
-        undoCaption = QStringLiteral("Undo");
-    } else {
+    if (caption.isEmpty())
+        ClearHistory();
+    else
         AssignUndo(caption);
-    }
     dragTarget = NoHandle;
     EndPendingModes();
     selectedSegment = 0;

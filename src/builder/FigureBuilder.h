@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,7 @@ enum class TBuilderScene {
 
 // The editing state of the figure builder: the working type, the figure posed from it, the
 // static flags, the selection, the mouse state machine, the per-segment commands and the
-// single-level undo. It knows nothing of windows; the builder window feeds it mouse positions
+// undo and redo history of those commands. It knows nothing of windows; the builder window feeds it mouse positions
 // in drawing-area pixels and button presses, and shows what it reports.
 //
 // The working type lives in slot 0 of the builder's own figure type list, so the working
@@ -68,13 +69,17 @@ public:
     void SetThickness(int position);
     // Only a leaf segment of a type with more than one segment can go; others are kept silently.
     void DeleteSelectedSegment();
+    // Undo goes back one command at a time, up to HistoryDepth commands; Redo takes the undone
+    // commands again until a new command is made.
+    static constexpr int HistoryDepth = 1000;
     void Undo();
+    void Redo();
     void SetEditMode(bool on);
 
     // Puts a type into the builder as a new working type posed from its default angles, root
-    // at the centre; its Static fields become the static flags. `undoCaption` empty leaves
-    // the undo snapshot alone (and disables "Undo"); otherwise the state before is kept as
-    // the snapshot under that caption.
+    // at the centre; its Static fields become the static flags. `undoCaption` empty empties
+    // the history (and disables "Undo"); otherwise the state before is kept as a step under
+    // that caption.
     void AdoptType(const TFigureType& type, const QString& undoCaption);
 
     // A copy of the working type as it is to be written or handed over: the current
@@ -107,8 +112,11 @@ public:
     int ThicknessPosition() const { return thicknessPosition; }
     bool SegmentToolsEnabled() const { return segmentToolsEnabled; }
     bool CrossCursor() const { return crossCursor; }
-    bool UndoEnabled() const { return undoEnabled; }
-    const QString& UndoCaption() const { return undoCaption; }
+    bool UndoEnabled() const { return !undoSteps.empty(); }
+    // "Undo Move" for the newest command, "Undo" when there is none; likewise "Redo Move".
+    QString UndoCaption() const;
+    bool RedoEnabled() const { return !redoSteps.empty(); }
+    QString RedoCaption() const;
 
     const QString& FigureFileName() const { return figureFileName; }
     void SetFigureFileName(const QString& name) { figureFileName = name; }
@@ -145,12 +153,16 @@ private:
     bool previewShown = false;
     TFloatPoint previewPoint;
 
-    TFigureType undoType;
-    TFigure undoFigure;
-    int undoSelected = 0;
-    std::vector<uint8_t> undoStaticFlags;
-    bool undoEnabled = false;
-    QString undoCaption;
+    // The state before or after a command, with the command's name ("Move").
+    struct TSnapshot {
+        std::unique_ptr<TFigureType> Type;
+        TFigure Figure;
+        int Selected = 0;
+        std::vector<uint8_t> StaticFlags;
+        QString Name;
+    };
+    std::deque<TSnapshot> undoSteps;  // newest at the back
+    std::deque<TSnapshot> redoSteps;
 
     QString figureFileName;
     QString statusText;
@@ -163,6 +175,9 @@ private:
     TFloatPoint Point(int handle) const { return workFigure.Points[static_cast<size_t>(handle)]; }
 
     void AssignUndo(const QString& caption);
+    void ClearHistory();
+    TSnapshot Capture(const QString& name) const;
+    void Restore(const TSnapshot& state);
     void DisplaySegmentData();
     void Select(int segment);
     void EndPendingModes();

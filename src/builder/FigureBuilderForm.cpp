@@ -197,6 +197,8 @@ void TFigureBuilderForm::CreateMenus()
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     undo1 = options->addAction(QStringLiteral("Undo"));
     undo1->setShortcut(QKeySequence::Undo);
+    redo1 = options->addAction(QStringLiteral("Redo"));
+    redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     editMode1 = options->addAction(QStringLiteral("&Edit Mode"));
     editMode1->setCheckable(true);
 
@@ -207,6 +209,7 @@ void TFigureBuilderForm::CreateMenus()
     connect(addToAnimation1, &QAction::triggered, this, [this] { AddToAnimation1Click(); });
     connect(exit1, &QAction::triggered, this, [this] { hide(); });
     connect(undo1, &QAction::triggered, this, [this] { Run([this] { builder.Undo(); }); });
+    connect(redo1, &QAction::triggered, this, [this] { Run([this] { builder.Redo(); }); });
     connect(editMode1, &QAction::toggled, this, [this](bool on) { builder.SetEditMode(on); });
 }
 
@@ -284,6 +287,8 @@ void TFigureBuilderForm::ShowState()
         tool->setEnabled(tools);
     undo1->setEnabled(builder.UndoEnabled());
     undo1->setText(builder.UndoCaption());
+    redo1->setEnabled(builder.RedoEnabled());
+    redo1->setText(builder.RedoCaption());
     image1->setCursor(builder.CrossCursor() ? Qt::CrossCursor : Qt::ArrowCursor);
     image1->update();
 }

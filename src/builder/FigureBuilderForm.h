@@ -59,6 +59,7 @@ public:
     QAction* AddToAnimationAction() const { return addToAnimation1; }
     QAction* CloseAction() const { return exit1; }
     QAction* UndoAction() const { return undo1; }
+    QAction* RedoAction() const { return redo1; }
     QAction* EditModeAction() const { return editMode1; }
 
     // Brings every control in line with the builder's state and repaints the drawing area.
@@ -88,6 +89,7 @@ private:
     QAction* addToAnimation1 = nullptr;
     QAction* exit1 = nullptr;
     QAction* undo1 = nullptr;
+    QAction* redo1 = nullptr;
     QAction* editMode1 = nullptr;
 
     void CreateMenus();

@@ -6,6 +6,8 @@
 #include "figure/Theme.h"
 #include "project/ProjectFile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 TEditor::TEditor(TInteraction& interaction)
@@ -39,6 +41,9 @@ void TEditor::NewProject()
     ShowEditedFrameNumber();
     DrawGhostEdit();
     DrawFigures();
+    dragBefore.reset();
+    history.Clear();
+    projectFileName.clear();
 }
 
 void TEditor::OpenProject(const QString& path)
@@ -61,6 +66,9 @@ void TEditor::OpenProject(const QString& path)
     bevelFrame = -1;
     scrollRequest = TScroll::ToEnd;
     projectSaved = true;
+    dragBefore.reset();
+    history.Clear();
+    projectFileName = path;
 }
 
 void TEditor::SaveProjectAsKlt()
@@ -72,6 +80,8 @@ void TEditor::SaveProjectAsKlt()
     request.Filter = KeltoFilter;
     request.FilterIndex = 1;
     request.DefaultExtension = QStringLiteral("klt");
+    if (!projectFileName.isEmpty())
+        request.InitialFolder = QFileInfo(projectFileName).absolutePath();
     const std::optional<TInteraction::TSaveAnswer> answer = interaction.SaveFile(request);
     if (!answer)
         return;
@@ -85,9 +95,42 @@ void TEditor::SaveProjectAsKlt()
 
 void TEditor::SaveProject(const QString& name)
 {
-    StoreEditedFrame(false);
+    {
+        TStep step(*this, QStringLiteral("Store Frame"), 0, false);
+        StoreEditedFrame(false);
+    }
     ::SaveProject(project, name);
     projectSaved = true;
+    history.MarkSaved();
+    projectFileName = name + QStringLiteral(".klt");
+}
+
+TRecoveredEdit TEditor::RecoveryEdit() const
+{
+    return TRecoveredEdit{projectFileName, editedFrame, repeatValue, editedFigures};
+}
+
+void TEditor::RestoreRecovered(TRecovered recovered)
+{
+    StopIfPlaying();
+    project.Adopt(std::move(*recovered.Project));
+    EndDrag();
+    dragBefore.reset();
+    canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
+    RebuildAllThumbnails();
+    editedFrame = recovered.Edit.EditedFrame;
+    repeatValue = recovered.Edit.RepeatValue;
+    LoadEditedFrom(recovered.Edit.EditedFigures);
+    bevelFrame = editedFrame;
+    ShowEditedFrameNumber();
+    DrawGhostEdit();
+    DrawFigures();
+    figureTypeSelection = 0;
+    scrollRequest = TScroll::ToEnd;
+    projectFileName = recovered.Edit.FileName;
+    history.Clear();
+    history.MarkUnsaved();
+    projectSaved = false;
 }
 
 void TEditor::CloseProject()
@@ -106,6 +149,7 @@ bool TEditor::ApplyOptions(int width, int height, bool saveRepeatedFramesAsBitma
         return false;
     if (FrameCount() > 0 && !interaction.AskYesNo(DimensionQuestion, TInteraction::TQuestionKind::Warning))
         return false;
+    TStep step(*this, QStringLiteral("Canvas Size"));
     const bool centreFigures = FrameCount() == 0;
     SetDimensions(width, height);
     if (centreFigures) {
@@ -117,6 +161,8 @@ bool TEditor::ApplyOptions(int width, int height, bool saveRepeatedFramesAsBitma
 
 void TEditor::SetDimensions(int width, int height)
 {
+    TStep step(*this, QStringLiteral("Canvas Size"));
+    auto change = std::make_unique<TDimensionsChanged>(project);
     project.AnimationWidth = std::max(width, 1);
     project.AnimationHeight = std::max(height, 1);
     for (int i = 1; i < project.BackgroundCount(); ++i) {
@@ -126,6 +172,8 @@ void TEditor::SetDimensions(int width, int height)
             image->SetPictureHeight(project.AnimationHeight);
         }
     }
+    change->Finish(project);
+    NoteChange(std::move(change));
     canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
     DrawGhostEdit();
     DrawFigures();
@@ -168,6 +216,7 @@ void TEditor::MouseDown(TPoint p)
 {
     if (Playing() || editedFigures.Count() == 0)
         return;
+    FinishDrag();
     dragTarget = NoDrag;
     int hit = -1;
     for (int i = editedFigures.Count() - 1; i >= 0; --i) {
@@ -186,6 +235,8 @@ void TEditor::MouseDown(TPoint p)
         SetFigureControls(hit);
         DrawFigures();
     }
+    // Press to release is one step, however many moves.
+    dragBefore = history.CanvasNow();
 }
 
 void TEditor::MouseMove(TPoint p)
@@ -212,7 +263,11 @@ void TEditor::MouseMove(TPoint p)
     ReDrawFigure(currentFigure, oldBounds);
 }
 
-void TEditor::MouseUp() { EndDrag(); }
+void TEditor::MouseUp()
+{
+    EndDrag();
+    FinishDrag();
+}
 
 void TEditor::Wheel(bool up)
 {

@@ -3,11 +3,15 @@
 #include "editor/EditCanvas.h"
 #include "editor/Playback.h"
 #include "project/Figures.h"
+#include "project/History.h"
 #include "project/Project.h"
+#include "project/RecoveryFile.h"
 
 #include <QImage>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 class TInteraction;
@@ -64,6 +68,15 @@ public:
     // The main window is closing: the save question if the project is unsaved.
     void CloseProject();
     bool ProjectSaved() const { return projectSaved; }
+    // The project file last opened or saved; empty for a new project.
+    const QString& ProjectFileName() const { return projectFileName; }
+
+    // --- Crash recovery ------------------------------------------------------------------
+    // What a recovery file keeps besides the project.
+    TRecoveredEdit RecoveryEdit() const;
+    // Takes over a recovered project as an unsaved project under its old file name, on the
+    // frame that was being edited. Nothing is asked: it is meant for the start of a run.
+    void RestoreRecovered(TRecovered recovered);
 
     // The options dialog's OK. Returns whether anything but the check box changed.
     bool ApplyOptions(int width, int height, bool saveRepeatedFramesAsBitmaps);
@@ -104,6 +117,7 @@ public:
     // The thumbnail of frame `index` in the strip's content coordinates.
     QRect ThumbnailRect(int index) const;
     int RepeatValue() const { return repeatValue; }
+    // The Repeat field: one step per committed value (see CommitFieldValue).
     void SetRepeatValue(int value);
     // Set by operations that scroll the strip to its start or end; the window takes it.
     enum class TScroll { None, ToStart, ToEnd };
@@ -159,6 +173,44 @@ public:
     void Stop();
     void Tick();
 
+    // --- History ---------------------------------------------------------------------------
+    // Every change the user makes is one step of the history; Undo and Redo bring back the
+    // project and the frame on the canvas as they were before and after it.
+    const THistory& History() const { return history; }
+    bool CanUndo() const { return history.CanUndo(); }
+    bool CanRedo() const { return history.CanRedo(); }
+    QString UndoName() const { return history.UndoName(); }
+    QString RedoName() const { return history.RedoName(); }
+    void Undo();
+    void Redo();
+    // A value typed or stepped into the scale or repeat field is finished (Enter, or the field
+    // lost the focus): the next value there is a step of its own.
+    void CommitFieldValue() { history.Seal(); }
+    // Inserts stored frames at `index` (0..FrameCount) as one step named `stepName`; the canvas
+    // stays on the frame it edits.
+    void InsertFrames(int index, std::vector<TFigures> frames, std::vector<uint16_t> repeats, const QString& stepName);
+
+    // One user action as one step: the frame on the canvas before and after it, and the changes
+    // to the project noted meanwhile (figure types and backgrounds appended to their lists are
+    // found by their counts). Scopes nest; the outermost one records the step when it ends.
+    // Without `canvasAlone`, an action that changed only the canvas (going to another frame)
+    // is not a step.
+    class TStep {
+    public:
+        TStep(TEditor& editor, const QString& name, int mergeKey = 0, bool canvasAlone = true);
+        ~TStep();
+        TStep(const TStep&) = delete;
+        TStep& operator=(const TStep&) = delete;
+
+    private:
+        TEditor& editor;
+        bool outermost;
+    };
+    // The step being recorded takes this change; figure types appended from `slot` on belong to
+    // it even when they were added before it began.
+    void NoteChange(std::unique_ptr<TProjectChange> change);
+    void NoteTypesAddedFrom(int slot);
+
 private:
     void SetCurrentFigure(int index);
     void SetFigureControls(int index);
@@ -173,6 +225,12 @@ private:
     bool TypeInUse(int typeIndex) const;
     void RemoveFigureType(int typeIndex);
     void RebuildAllThumbnails();
+    void ThumbnailsFollow(const TChangeEffects& effects);
+    void AfterHistoryStep(const TChangeEffects& effects, int frameBefore, int backgroundBefore);
+    // A drag in progress becomes its step when the mouse is released or another action begins.
+    void FinishDrag();
+    void BeginStep(const QString& name, int mergeKey, bool canvasAlone);
+    void EndStep();
 
     TInteraction& interaction;
     int themeExtra = 0;
@@ -192,10 +250,28 @@ private:
     TScroll scrollRequest = TScroll::None;
 
     bool projectSaved = true;
+    QString projectFileName;
     int figureTypeSelection = 0;
     int scaleValue = 100;
     TColor colorDialogColor = 0;
 
     TPlayback playback;
     bool repeatPlayback = true;
+
+    // Merge keys of the steps of the two number fields.
+    static constexpr int ScaleStepKey = 1;
+    static constexpr int RepeatStepKey = 2;
+    struct TPendingStep {
+        QString Name;
+        TCanvasState Before;
+        std::vector<std::unique_ptr<TProjectChange>> Changes;
+        int TypeCountBefore = 0;
+        int BackgroundCountBefore = 0;
+        int MergeKey = 0;
+        bool CanvasAlone = true;
+    };
+    THistory history{TEditTarget{project, editedFigures, editedFrame, repeatValue, currentFigure}};
+    std::optional<TPendingStep> pendingStep;
+    int stepDepth = 0;
+    std::optional<TCanvasState> dragBefore;
 };

@@ -25,6 +25,7 @@ QStringList TEditor::BackgroundNames() const
 
 void TEditor::AddFigure(int typeIndex)
 {
+    TStep step(*this, QStringLiteral("Add Figure"));
     if (typeIndex < TFigureTypeList::StickmanSlot || typeIndex >= project.FigureTypeCount())
         return;
     if (editedFigures.Count() >= TProject::MaxFiguresPerFrame) {
@@ -39,6 +40,7 @@ void TEditor::AddFigure(int typeIndex)
 
 void TEditor::FigureTypeChosen(int entry)
 {
+    TStep step(*this, QStringLiteral("Add Figure"));
     if (entry < 0 || entry + 1 >= project.FigureTypeCount())
         return;
     figureTypeSelection = entry;
@@ -49,12 +51,16 @@ void TEditor::FigureTypeAdded(int slot)
 {
     if (slot < TFigureTypeList::StickmanSlot || slot >= project.FigureTypeCount())
         return;
+    // The builder has already appended the type; the step takes it back with the figure.
+    TStep step(*this, QStringLiteral("Add To Animation"));
+    NoteTypesAddedFrom(slot);
     figureTypeSelection = slot - 1;
     AddFigure(slot);
 }
 
 void TEditor::SetBackground(int index)
 {
+    TStep step(*this, QStringLiteral("Choose Background"));
     if (index < 0 || index >= project.BackgroundCount())
         return;
     editedFigures.BackgroundIndex = static_cast<uint8_t>(index);
@@ -84,15 +90,11 @@ void TEditor::RemoveFigureType(int typeIndex)
 {
     // The last type moves into the freed slot with its name; its figures follow it.
     const int last = project.FigureTypeCount() - 1;
-    project.FigureTypes.ReplaceWithLast(typeIndex);
-    const auto renumber = [typeIndex, last](TFigures& frame) {
-        for (TFigure& figure : frame.Items)
-            if (figure.TypeIndex == last)
-                figure.TypeIndex = static_cast<uint8_t>(typeIndex);
-    };
-    renumber(editedFigures);
-    for (TFigures& frame : project.Frames)
-        renumber(frame);
+    NoteChange(std::make_unique<TFigureTypeRemoved>(project, typeIndex));
+    TFigureTypeRemoved::RemoveType(project, typeIndex);
+    for (TFigure& figure : editedFigures.Items)
+        if (figure.TypeIndex == last)
+            figure.TypeIndex = static_cast<uint8_t>(typeIndex);
     const int entries = project.FigureTypeCount() - 1;
     if (figureTypeSelection >= entries)
         figureTypeSelection = entries - 1;
@@ -100,6 +102,7 @@ void TEditor::RemoveFigureType(int typeIndex)
 
 void TEditor::DeleteCurrentFigure()
 {
+    TStep step(*this, QStringLiteral("Delete Figure"));
     if (editedFigures.Count() == 0)
         return;
     const int index = std::clamp(currentFigure, 0, editedFigures.Count() - 1);
@@ -117,6 +120,7 @@ void TEditor::DeleteCurrentFigure()
 
 void TEditor::CenterFigure(int index)
 {
+    TStep step(*this, QStringLiteral("Center Figure"));
     if (index < 0 || index >= editedFigures.Count())
         return;
     TFigure& figure = editedFigures[index];
@@ -128,6 +132,7 @@ void TEditor::CenterFigure(int index)
 
 void TEditor::FlipCurrentFigure()
 {
+    TStep step(*this, QStringLiteral("Flip Figure"));
     if (currentFigure < 0 || currentFigure >= editedFigures.Count())
         return;
     editedFigures[currentFigure].Flip(project.FigureTypes);
@@ -136,6 +141,7 @@ void TEditor::FlipCurrentFigure()
 
 void TEditor::ChooseColor()
 {
+    TStep step(*this, QStringLiteral("Figure Colour"));
     if (currentFigure < 0 || currentFigure >= editedFigures.Count())
         return;
     const std::optional<TColor> color = interaction.ChooseColor(colorDialogColor);
@@ -151,6 +157,7 @@ void TEditor::ChooseColor()
 
 void TEditor::BringToFront()
 {
+    TStep step(*this, QStringLiteral("Bring to Front"));
     const int count = editedFigures.Count();
     if (currentFigure < 0 || currentFigure >= count - 1)
         return;
@@ -162,6 +169,7 @@ void TEditor::BringToFront()
 
 void TEditor::SendToBack()
 {
+    TStep step(*this, QStringLiteral("Send to Back"));
     const int count = editedFigures.Count();
     if (currentFigure <= 0 || currentFigure >= count)
         return;
@@ -173,6 +181,7 @@ void TEditor::SendToBack()
 
 void TEditor::ScaleEditChanged(int value)
 {
+    TStep step(*this, QStringLiteral("Scale Figure"), ScaleStepKey);
     if (editedFigures.Count() == 0 || currentFigure < 0 || currentFigure >= editedFigures.Count())
         return;
     scaleValue = std::clamp(value, MinScale, MaxScale);

@@ -31,7 +31,11 @@ QRect TEditor::BevelRect() const
     return QRect(last.left() + width + 1, last.top() - 2, width + 5, ThumbHeight + 4);
 }
 
-void TEditor::SetRepeatValue(int value) { repeatValue = std::clamp(value, MinRepeat, MaxRepeat); }
+void TEditor::SetRepeatValue(int value)
+{
+    TStep step(*this, QStringLiteral("Repeat"), RepeatStepKey);
+    repeatValue = std::clamp(value, MinRepeat, MaxRepeat);
+}
 
 TEditor::TScroll TEditor::TakeScrollRequest()
 {
@@ -51,11 +55,16 @@ void TEditor::RebuildAllThumbnails()
 void TEditor::NextFrame()
 {
     if (editedFrame >= 0) {
+        // Going back to the end frame is a step only when the stored frame changed.
+        TStep step(*this, QStringLiteral("Store Frame"), 0, false);
         StoreEditedFrame(true);
         return;
     }
+    TStep step(*this, QStringLiteral("Next Frame"));
     projectSaved = false;
     project.AppendFrame(editedFigures, static_cast<uint16_t>(repeatValue));
+    NoteChange(std::make_unique<TFramesInserted>(FrameCount() - 1, std::vector<TFigures>{editedFigures},
+                                                 std::vector<uint16_t>{static_cast<uint16_t>(repeatValue)}));
     // The canvas keeps the same poses, now over the frame just appended as the ghost.
     DrawGhost();
     DrawFigures();
@@ -76,9 +85,13 @@ void TEditor::StoreEditedFrame(bool goToEnd)
     }
     const size_t index = static_cast<size_t>(editedFrame);
     projectSaved = false;
+    const uint16_t repeat = static_cast<uint16_t>(repeatValue);
+    if (!(project.Frames[index] == editedFigures) || project.FrameRepeats[index] != repeat)
+        NoteChange(std::make_unique<TFrameReplaced>(editedFrame, project.Frames[index], project.FrameRepeats[index],
+                                                    editedFigures, repeat));
     project.Frames[index].Assign(editedFigures);
     thumbnails[index] = MakeThumbnail(project, editedFigures);
-    project.FrameRepeats[index] = static_cast<uint16_t>(repeatValue);
+    project.FrameRepeats[index] = repeat;
     if (!goToEnd)
         return;
     // The end frame starts as a copy of the last frame, not of the frame just left.
@@ -97,6 +110,8 @@ void TEditor::FrameClick(int frame)
     if (frame < 0 || frame >= FrameCount())
         return;
     StopIfPlaying();
+    // Choosing a frame is a step only when it writes back a changed stored frame.
+    TStep step(*this, QStringLiteral("Store Frame"), 0, false);
     // Writes back a stored frame being edited; figures placed on the end frame and not yet
     // appended are dropped.
     StoreEditedFrame(false);
@@ -115,6 +130,7 @@ void TEditor::InsertFrame()
     if (p < 0 || p >= FrameCount())
         return;
     StopIfPlaying();
+    TStep step(*this, QStringLiteral("Insert Frame"));
     StoreEditedFrame(false);
     // The new frame at p is a copy of frame p - 1 (of frame 0 when p is 0) and keeps the
     // repeat count of the frame that was clicked; that frame moves to p + 1.
@@ -123,6 +139,7 @@ void TEditor::InsertFrame()
     const QImage picture = thumbnails[source];
     const uint16_t repeat = project.FrameRepeats[static_cast<size_t>(p)];
     project.InsertFrame(p, copy, repeat);
+    NoteChange(std::make_unique<TFramesInserted>(p, std::vector<TFigures>{copy}, std::vector<uint16_t>{repeat}));
     thumbnails.insert(thumbnails.begin() + p, picture);
     LoadEditedFrom(project.Frames[static_cast<size_t>(p)]);
     bevelFrame = p;
@@ -139,8 +156,12 @@ void TEditor::DeleteFrame()
     if (p < 0 || p >= count)
         return;
     StopIfPlaying();
+    TStep step(*this, QStringLiteral("Delete Frame"));
     // The frame drawn as the ghost: the one before the edited frame, the last for the end frame.
     const int ghostFrame = editedFrame < 0 ? count - 1 : editedFrame - 1;
+    NoteChange(std::make_unique<TFramesInserted>(p, std::vector<TFigures>{project.Frames[static_cast<size_t>(p)]},
+                                                 std::vector<uint16_t>{project.FrameRepeats[static_cast<size_t>(p)]},
+                                                 true));
     project.DeleteFrame(p);
     thumbnails.erase(thumbnails.begin() + p);
 
@@ -184,4 +205,25 @@ void TEditor::RedrawTimelineImages()
     bevelFrame = editedFrame;
     scrollRequest = TScroll::ToEnd;
     projectSaved = false;
+}
+
+void TEditor::ThumbnailsFollow(const TChangeEffects& effects)
+{
+    for (const TChangeEffects::TFrameChange& change : effects.Frames) {
+        const auto first = thumbnails.begin() + change.Index;
+        switch (change.Event) {
+        case TChangeEffects::TFrameEvent::Inserted:
+            thumbnails.insert(first, static_cast<size_t>(change.Count), QImage());
+            for (int i = change.Index; i < change.Index + change.Count; ++i)
+                thumbnails[static_cast<size_t>(i)] = MakeThumbnail(project, project.Frames[static_cast<size_t>(i)]);
+            break;
+        case TChangeEffects::TFrameEvent::Removed:
+            thumbnails.erase(first, first + change.Count);
+            break;
+        case TChangeEffects::TFrameEvent::Replaced:
+            thumbnails[static_cast<size_t>(change.Index)] =
+                MakeThumbnail(project, project.Frames[static_cast<size_t>(change.Index)]);
+            break;
+        }
+    }
 }

@@ -70,6 +70,8 @@ void TLoaders::LoadBackground()
     if (!path)
         return;
 
+    // The loaded picture, the size it may set and its choice on the canvas are one step.
+    TEditor::TStep step(editor, QStringLiteral("Load Background"));
     const QString name = FileName(*path, true);
     const int existing = project.FindBackground(name);
     if (existing >= 0) {
@@ -144,6 +146,7 @@ void TLoaders::LoadFigureTypeFiles(QStringList paths)
         return;
     // The dialog lists the file that had the focus first; it is handled last.
     paths.move(0, paths.size() - 1);
+    TEditor::TStep step(editor, QStringLiteral("Load Figure Type"));
 
     TProject& project = editor.Project();
     TInteraction& ui = editor.Interaction();
@@ -187,6 +190,7 @@ void TLoaders::LoadSprite()
     if (!path)
         return;
 
+    TEditor::TStep step(editor, QStringLiteral("Load Sprite"));
     const QString name = FileName(*path, false);
     const int entry = FigureTypeEntry(name);
     if (entry >= 0) {

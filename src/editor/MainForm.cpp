@@ -1,6 +1,7 @@
 #include "editor/MainForm.h"
 
 #include "editor/AboutBox.h"
+#include "editor/Autosave.h"
 #include "editor/CanvasView.h"
 #include "editor/Editor.h"
 #include "editor/GifOptionsForm.h"
@@ -11,6 +12,7 @@
 #include "editor/QtInteraction.h"
 #include "editor/SaveAnimation.h"
 #include "figure/FigureTypeList.h"
+#include "project/RecoveryStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +35,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -122,6 +126,8 @@ void TMainForm::CreateMenus()
     exitAction = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit"));
     exitAction->setShortcut(QKeySequence::Quit);
 
+    CreateEditMenu();
+
     optionsAction = menuBar()->addAction(QStringLiteral("&Options"));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -134,6 +140,37 @@ void TMainForm::CreateMenus()
     popupMenu1 = new QMenu(this);
     insertAction = popupMenu1->addAction(QStringLiteral("Insert"));
     deleteFrameAction = popupMenu1->addAction(QStringLiteral("Delete"));
+}
+
+void TMainForm::CreateEditMenu()
+{
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    undoAction = edit->addAction(QIcon::fromTheme(QStringLiteral("edit-undo")), QStringLiteral("Undo"));
+    undoAction->setShortcut(QKeySequence::Undo);
+    redoAction = edit->addAction(QIcon::fromTheme(QStringLiteral("edit-redo")), QStringLiteral("Redo"));
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(undoAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->Undo(); }); });
+    connect(redoAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->Redo(); }); });
+}
+
+bool TMainForm::IsUndoOrRedoKey(const QKeyEvent* key) const
+{
+    const QKeySequence pressed(key->keyCombination());
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+        return true;
+    const QList<QKeySequence> redoKeys = redoAction->shortcuts();
+    return std::find(redoKeys.begin(), redoKeys.end(), pressed) != redoKeys.end();
+}
+
+void TMainForm::UpdateEditMenu(bool playing)
+{
+    // Each command names the step it acts on ("Undo Move Figure").
+    const QString undoName = editor->UndoName();
+    const QString redoName = editor->RedoName();
+    undoAction->setText(undoName.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + undoName);
+    redoAction->setText(redoName.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + redoName);
+    undoAction->setEnabled(editor->CanUndo() && !playing);
+    redoAction->setEnabled(editor->CanRedo() && !playing);
 }
 
 void TMainForm::CreateControls()
@@ -253,7 +290,12 @@ void TMainForm::ConnectControls()
     connect(deleteFrameAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->DeleteFrame(); }); });
 
     editImage->SetAfterMouse([this] { UpdateControls(); });
-    connect(repeatSpinEdit, &QSpinBox::valueChanged, this, [this](int value) { editor->SetRepeatValue(value); });
+    connect(repeatSpinEdit, &QSpinBox::valueChanged, this, [this](int value) {
+        editor->SetRepeatValue(value);
+        UpdateEditMenu(editor->Playing());
+    });
+    connect(repeatSpinEdit, &QSpinBox::editingFinished, this, [this] { editor->CommitFieldValue(); });
+    connect(scaleSpinEdit, &QSpinBox::editingFinished, this, [this] { editor->CommitFieldValue(); });
     connect(nextFrameButton, &QPushButton::clicked, this, [this] { RunCommand([this] { editor->NextFrame(); }); });
 
     connect(figureComboBox, &QComboBox::activated, this,
@@ -291,6 +333,19 @@ void TMainForm::SetOptionsForm(TOptionsForm* form)
     optionsForm = form;
     if (optionsForm)
         connect(optionsForm, &TOptionsForm::Applied, this, &TMainForm::UpdateControls);
+}
+
+void TMainForm::SetRecovery(TRecoveryStore* store)
+{
+    recovery = store;
+    delete autosave;
+    autosave = store ? new TAutosave(*editor, *store, this) : nullptr;
+}
+
+void TMainForm::OfferRecovery()
+{
+    if (recovery)
+        RunCommand([this] { ::OfferRecovery(*editor, *recovery, *autosave); });
 }
 
 void TMainForm::ConnectFigureBuilder(std::function<void()> show, std::function<void(const TFigureType&)> editType)
@@ -420,6 +475,9 @@ void TMainForm::UpdateControls()
             editImage->update(changed);
     }
     UpdateTimeline();
+    UpdateEditMenu(playing);
+    if (autosave)
+        autosave->EditorChanged();
 }
 
 // --- Commands ----------------------------------------------------------------------------------
@@ -558,6 +616,12 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     timer1->stop();
+    // A clean exit leaves no recovery file behind.
+    if (recovery) {
+        delete autosave;
+        autosave = nullptr;
+        recovery->Remove();
+    }
     if (optionsForm)
         optionsForm->hide();
     if (aboutBox)
@@ -585,6 +649,13 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride && IsUndoOrRedoKey(static_cast<QKeyEvent*>(event))) {
+        // The number fields would take these keys for their own text; in this window they
+        // always undo and redo the project.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this)
+            return true;
+    }
     if (event->type() == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this) {

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -23,6 +24,8 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class TAboutBox;
+class TAutosave;
+class TRecoveryStore;
 class TCanvasView;
 class TEditor;
 class TFigureType;
@@ -53,6 +56,12 @@ public:
         gifOptionsForm = gifOptions;
     }
     void SetOptionsForm(TOptionsForm* form);
+    // Crash recovery: the window keeps a recovery file in `store` while the project has
+    // unsaved changes and removes it when it closes. OfferRecovery asks about the files left
+    // by runs that crashed.
+    void SetRecovery(TRecoveryStore* store);
+    void OfferRecovery();
+    TAutosave* Autosave() const { return autosave; }
     // The figure builder: `show` shows it with whatever it holds ("Create Figure Type"),
     // `editType` shows it editing a copy of the given type ("Edit").
     void ConnectFigureBuilder(std::function<void()> show, std::function<void(const TFigureType&)> editType);
@@ -100,6 +109,8 @@ public:
     QAction* OptionsAction() const { return optionsAction; }
     QAction* ViewReadMeAction() const { return viewReadMeAction; }
     QAction* AboutAction() const { return aboutAction; }
+    QAction* UndoAction() const { return undoAction; }
+    QAction* RedoAction() const { return redoAction; }
     QAction* InsertAction() const { return insertAction; }
     QAction* DeleteFrameAction() const { return deleteFrameAction; }
     TCanvasView* EditImage() const { return editImage; }
@@ -137,6 +148,9 @@ protected:
 
 private:
     void CreateMenus();
+    void CreateEditMenu();
+    void UpdateEditMenu(bool playing);
+    bool IsUndoOrRedoKey(const QKeyEvent* key) const;
     void CreateControls();
     void ConnectControls();
     // Runs a command; an error it raises is shown in a message box and the window goes on.
@@ -150,6 +164,8 @@ private:
     std::unique_ptr<TEditor> editor;
     TAboutBox* aboutBox = nullptr;
     TOptionsForm* optionsForm = nullptr;
+    TRecoveryStore* recovery = nullptr;
+    TAutosave* autosave = nullptr;
     // The export's windows, made on first use and kept, so the GIF options stay between exports.
     TProgressForm* progressForm = nullptr;
     TGifOptionsForm* gifOptionsForm = nullptr;
@@ -172,6 +188,8 @@ private:
     QAction* optionsAction = nullptr;
     QAction* viewReadMeAction = nullptr;
     QAction* aboutAction = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
     QMenu* popupMenu1 = nullptr;
     QAction* insertAction = nullptr;
     QAction* deleteFrameAction = nullptr;

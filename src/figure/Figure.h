@@ -28,6 +28,8 @@ public:
     static constexpr int NoHandle = -2;
     static constexpr int RootHandle = -1;
 
+    friend bool operator==(const TFigure&, const TFigure&) = default;
+
     void Assign(const TFigure& source);
     void SetFigureType(const TFigureTypeList& types, uint8_t index);
     void PlaceRoot(const TFigureTypeList& types, TFloatPoint root);

@@ -24,6 +24,7 @@ public:
     int Count() const { return static_cast<int>(Items.size()); }
     TFigure& operator[](int index) { return Items[static_cast<size_t>(index)]; }
     const TFigure& operator[](int index) const { return Items[static_cast<size_t>(index)]; }
+    friend bool operator==(const TFigures&, const TFigures&) = default;
 
     // Grows by appending new figures (scale 1, black, not flipped, no type yet) or shrinks by
     // dropping the figures from `count` on; figures below `count` stay as they are.

@@ -158,7 +158,7 @@ TEST_F(BuilderFormFixture, EditModeReshapesWhilePosingTurnsTheSubtree)
     EXPECT_NEAR(std::hypot(double(h2.X) - h1.X, double(h2.Y) - h1.Y), childLength, 1e-3);
 }
 
-TEST_F(BuilderFormFixture, UndoAfterDeleteRestoresSegmentFlagAndSelectionOnlyOnce)
+TEST_F(BuilderFormFixture, UndoAndRedoInTheOptionsMenuWalkBackAndForth)
 {
     AddSegment(form.LineButton(), HandlePos(0), QPoint(100, 152));
     form.ChangeStaticButton()->click();
@@ -173,8 +173,24 @@ TEST_F(BuilderFormFixture, UndoAfterDeleteRestoresSegmentFlagAndSelectionOnlyOnc
     EXPECT_EQ(Builder().StaticFlags(), (std::vector<uint8_t>{0, 1}));
     EXPECT_EQ(Builder().SelectedSegment(), 1);
     EXPECT_EQ(Status(), QStringLiteral("line: thickness 5, length 60, static"));
+    EXPECT_EQ(form.UndoAction()->text(), QStringLiteral("Undo Static"));
+    EXPECT_EQ(form.RedoAction()->text(), QStringLiteral("Redo Delete"));
+    EXPECT_EQ(form.RedoAction()->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+
+    form.UndoAction()->trigger();
+    form.UndoAction()->trigger();
+    EXPECT_EQ(Builder().WorkType().SegmentCount, 1);
     EXPECT_FALSE(form.UndoAction()->isEnabled());
     EXPECT_EQ(form.UndoAction()->text(), QStringLiteral("Undo"));
+
+    form.RedoAction()->trigger();
+    form.RedoAction()->trigger();
+    form.RedoAction()->trigger();
+    EXPECT_EQ(Builder().WorkType().SegmentCount, 1);
+    EXPECT_EQ(Builder().StaticFlags(), (std::vector<uint8_t>{0}));
+    EXPECT_FALSE(form.RedoAction()->isEnabled());
+    EXPECT_EQ(form.RedoAction()->text(), QStringLiteral("Redo"));
 }
 
 TEST_F(BuilderFormFixture, ZeroThicknessStaysVisibleOnlyWhileSelected)

@@ -200,7 +200,7 @@ TEST_F(BuilderFixture, ClickWithoutMoveTakesNoSnapshot)
     EXPECT_EQ(Handle(1), (TFloatPoint{160, 104}));
 }
 
-TEST_F(BuilderFixture, UndoAfterDeleteRestoresSegmentFlagAndSelectionOnce)
+TEST_F(BuilderFixture, UndoAfterDeleteRestoresSegmentFlagAndSelection)
 {
     Add(1, TPoint{200, 104});
     Add(0, TPoint{120, 152});  // segment 2, a leaf from the root
@@ -223,11 +223,77 @@ TEST_F(BuilderFixture, UndoAfterDeleteRestoresSegmentFlagAndSelectionOnce)
     EXPECT_EQ(builder.StaticFlags(), (std::vector<uint8_t>{0, 0, 1}));
     EXPECT_EQ(builder.SelectedSegment(), 2);
     EXPECT_EQ(builder.StatusText(), QStringLiteral("line: thickness 5, length 40, static"));
+    // The commands before the delete are still there, newest first; the delete can be redone.
+    EXPECT_EQ(builder.UndoCaption(), QStringLiteral("Undo Static"));
+    EXPECT_EQ(builder.RedoCaption(), QStringLiteral("Redo Delete"));
+}
+
+TEST_F(BuilderFixture, UndoAndRedoWalkTheWholeHistory)
+{
+    // Each command's state after it, from the fresh type on.
+    struct State {
+        int segments;
+        std::vector<uint8_t> flags;
+        TFloatPoint firstEnd;
+    };
+    std::vector<State> states;
+    const auto record = [&] { states.push_back({Type().SegmentCount, builder.StaticFlags(), EndOf(0)}); };
+    record();
+    Add(1, TPoint{200, 104});
+    record();
+    builder.ChangeStatic();
+    record();
+    Drag(At(Handle(1)), TPoint{220, 152});
+    record();
+    Click(At(EndOf(1)));  // selects the leaf; a click is no command
+    builder.DeleteSelectedSegment();
+    record();
+    ASSERT_EQ(builder.UndoCaption(), QStringLiteral("Undo Delete"));
+
+    const auto expectState = [&](size_t i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Type().SegmentCount, states[i].segments);
+        EXPECT_EQ(builder.StaticFlags(), states[i].flags);
+        EXPECT_EQ(EndOf(0), states[i].firstEnd);
+    };
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        builder.Undo();
+        expectState(i - 1);
+    }
     EXPECT_FALSE(builder.UndoEnabled());
     EXPECT_EQ(builder.UndoCaption(), QStringLiteral("Undo"));
+    builder.Undo();  // nothing left: nothing changes
+    expectState(0);
 
-    builder.Undo();  // nothing left to undo
-    EXPECT_EQ(Type().SegmentCount, 3);
+    for (size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(builder.RedoEnabled());
+        builder.Redo();
+        expectState(i);
+    }
+    EXPECT_FALSE(builder.RedoEnabled());
+
+    // A new command after undoing drops what could have been redone.
+    builder.Undo();
+    builder.Undo();
+    builder.SetThickness(9);
+    EXPECT_FALSE(builder.RedoEnabled());
+    EXPECT_EQ(builder.RedoCaption(), QStringLiteral("Redo"));
+    builder.Undo();
+    expectState(2);
+}
+
+TEST_F(BuilderFixture, HistoryKeepsTheNewestCommands)
+{
+    for (int i = 0; i < TFigureBuilder::HistoryDepth + 5; ++i)
+        builder.SetThickness(i % 2 == 0 ? 7 : 6);
+    int undone = 0;
+    while (builder.UndoEnabled()) {
+        builder.Undo();
+        ++undone;
+    }
+    EXPECT_EQ(undone, TFigureBuilder::HistoryDepth);
+    // The oldest commands went: the state reached is after the first five of them.
+    EXPECT_EQ(builder.ThicknessPosition(), 7);
 }
 
 TEST_F(BuilderFixture, OnlyLeafSegmentsOfLargerTypesAreDeleted)

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -241,6 +242,63 @@ TEST_F(MainFormTest, OpenAnimationStartsInTheAnimationsFolderAndCancelDoesNothin
     form->OpenAnimation1Click();
     EXPECT_EQ(ui.Messages().size(), 1);
     EXPECT_EQ(Editor().EditedFigures().Count(), 1);
+}
+
+TEST_F(MainFormTest, EditMenuUndoesAndRedoesWithItsShortcutsAndNamesTheStep)
+{
+    QStringList menus;
+    for (QAction* menu : form->menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Options", "&Help"}));
+    EXPECT_EQ(form->UndoAction()->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_EQ(form->RedoAction()->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+    EXPECT_FALSE(form->UndoAction()->isEnabled());
+    EXPECT_FALSE(form->RedoAction()->isEnabled());
+    EXPECT_EQ(form->UndoAction()->text(), "Undo");
+
+    // A drag of many moves is one step.
+    const TFigures before = Editor().EditedFigures();
+    const QPoint hand = HandleOnCanvas(0, 5);
+    QTest::mousePress(form->EditImage(), Qt::LeftButton, {}, hand);
+    for (int i = 1; i <= 5; ++i)
+        QTest::mouseMove(form->EditImage(), hand + QPoint(8 * i, 5 * i));
+    QTest::mouseRelease(form->EditImage(), Qt::LeftButton, {}, hand + QPoint(40, 25));
+    const TFigures dragged = Editor().EditedFigures();
+    ASSERT_FALSE(dragged == before);
+    EXPECT_TRUE(form->UndoAction()->isEnabled());
+    EXPECT_EQ(form->UndoAction()->text(), "Undo Move Figure");
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Editor().EditedFigures() == before);
+    EXPECT_FALSE(form->UndoAction()->isEnabled());
+    EXPECT_EQ(form->RedoAction()->text(), "Redo Move Figure");
+    QTest::keyClick(form.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(Editor().EditedFigures() == dragged);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Editor().EditedFigures() == dragged);
+
+    // A value typed into the scale field is one step once it is committed.
+    form->ScaleSpinEdit()->setFocus();
+    form->ScaleSpinEdit()->selectAll();
+    QTest::keyClicks(form->ScaleSpinEdit(), "250");
+    QTest::keyClick(form->ScaleSpinEdit(), Qt::Key_Return);
+    EXPECT_EQ(Editor().EditedFigures()[0].Scale, 2.5f);
+    EXPECT_EQ(form->UndoAction()->text(), "Undo Scale Figure");
+    // The field keeps the focus; the keys still undo the project, not the field's text.
+    QTest::keyClick(form->ScaleSpinEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Editor().EditedFigures()[0].Scale, 1.0f);
+    EXPECT_EQ(form->ScaleSpinEdit()->value(), 100);
+    EXPECT_EQ(form->UndoAction()->text(), "Undo Move Figure");
+
+    // Playback disables both.
+    QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+    QTest::mouseClick(form->PlayButton(), Qt::LeftButton);
+    EXPECT_FALSE(form->UndoAction()->isEnabled());
+    QTest::mouseClick(form->StopButton(), Qt::LeftButton);
+    EXPECT_TRUE(form->UndoAction()->isEnabled());
 }
 
 }  // namespace

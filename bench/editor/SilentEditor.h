@@ -1,0 +1,30 @@
+#pragma once
+
+#include "editor/Interaction.h"
+
+#include <QGuiApplication>
+
+// An interaction that answers nothing, and the application the editor's drawing needs, for
+// benchmarks that drive the editor object without windows.
+class TSilentInteraction : public TInteraction {
+public:
+    void ShowMessage(const QString&) override {}
+    bool AskYesNo(const QString&, TQuestionKind) override { return false; }
+    std::optional<QString> OpenFile(const TOpenRequest&) override { return std::nullopt; }
+    QStringList OpenFiles(const TOpenRequest&) override { return {}; }
+    std::optional<TSaveAnswer> SaveFile(const TSaveRequest&) override { return std::nullopt; }
+    std::optional<TColor> ChooseColor(TColor) override { return std::nullopt; }
+    std::optional<QString> PromptText(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    void OpenExternally(const QString&) override {}
+};
+
+inline void EnsureBenchApplication()
+{
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+}
