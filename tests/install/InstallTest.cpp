@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,32 @@ TEST(Install, ManualPagesRenderWithoutWarnings)
         EXPECT_EQ(man.Err, QString()) << page.page;
         EXPECT_TRUE(man.Out.simplified().contains(QString::fromLatin1(page.name))) << man.Out.toStdString();
     }
+}
+
+// The manual page keeps up with the tool: every command and option its usage names is there.
+TEST(Install, ManualPageDescribesEveryCommandAndOption)
+{
+    const TRun help = RunProgram(InBin(QStringLiteral("kelto-cli")), {QStringLiteral("help")});
+    ASSERT_EQ(help.Exit, 0);
+    const QString usage = help.Out + help.Err;
+    const QString page = ReadText(Installed(QStringLiteral(KELTO_INSTALL_MANDIR "/man1/kelto-cli.1")));
+    // Commands as "kelto-cli NAME" in the synopsis, options with their dashes escaped.
+    const struct {
+        QString pattern;
+        QString prefix;
+    } kinds[] = {{QStringLiteral(R"(kelto-cli ([a-z][a-z-]*))"), QStringLiteral("kelto-cli ")},
+                 {QStringLiteral(R"((--[a-z][a-z-]*))"), QString()}};
+    QStringList missing;
+    for (const auto& kind : kinds) {
+        QRegularExpressionMatchIterator it = QRegularExpression(kind.pattern).globalMatch(usage);
+        while (it.hasNext()) {
+            const QString word = it.next().captured(1);
+            const QString needle = kind.prefix + QString(word).replace(QLatin1Char('-'), QStringLiteral("\\-"));
+            if (!page.contains(needle) && !missing.contains(word))
+                missing << word;
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "data/man/kelto-cli.1 lacks " << missing.join(", ").toStdString();
 }
 
 // The install itself ran the desktop's database tools, so a double click on a project or a
