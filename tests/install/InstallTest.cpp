@@ -68,6 +68,7 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksForIt)
         EXPECT_TRUE(QFileInfo(InBin(program)).isExecutable()) << program.toStdString();
     const QStringList files = {
         InProgramData("ReadMe.txt"),
+        InProgramData("animations/park.klt"),
         InShare("applications/" + AppId + ".desktop"),
         InShare("metainfo/" + AppId + ".metainfo.xml"),
         InShare("mime/packages/" + AppId + ".xml"),
