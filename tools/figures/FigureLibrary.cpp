@@ -34,7 +34,7 @@ void BuildWoman(TFigureType& type)
     S s(type);
     const float pen = 6;
     const int neck = s.Line(S::Root, P(0, -56), pen);
-    const int top = s.Circle(neck, P(0, -90), pen, S::Fixed);
+    const int top = s.Circle(neck, P(0, -90), pen);
     s.Chain(top, {P(-12, -95), P(-22, -80)}, 5, S::Fixed);
     Limbs(s, neck, S::Root, P(20, -32), P(28, -8), P(11, 44), P(14, 90), pen);
     s.Chain(S::Root, {P(-26, 44), P(26, 44), P(0, 0)}, 5, S::Fixed);  // the dress
@@ -47,7 +47,7 @@ void BuildChild(TFigureType& type)
     S s(type);
     const float pen = 6;
     const int neck = s.Line(S::Root, P(0, -38), pen);
-    s.Circle(neck, P(0, -70), pen, S::Fixed);
+    s.Circle(neck, P(0, -70), pen);
     Limbs(s, neck, S::Root, P(14, -20), P(20, -2), P(9, 27), P(16, 56), pen);
     s.Finish();
 }
@@ -87,7 +87,7 @@ void BuildCat(TFigureType& type)
     S s(type);
     const int shoulder = s.Line(S::Root, P(46, 0), 12);
     const int chin = s.Line(shoulder, P(56, -12), 6);
-    const int top = s.Circle(chin, P(56, -34), 5, S::Fixed);
+    const int top = s.Circle(chin, P(56, -34), 5);
     s.Chain(top, {P(48, -44), P(48, -29)}, 4, S::Fixed);
     s.Chain(top, {P(64, -44), P(64, -29)}, 4, S::Fixed);
     s.Chain(S::Root, {P(-10, -16), P(-8, -34), P(-1, -42)}, 4);
