@@ -448,6 +448,27 @@ TEST_F(Cli, InfoJsonDescribesTheProjectAsLoaded)
     EXPECT_TRUE(loaded->Frames[1][2].Flipped);
 }
 
+TEST_F(Cli, InfoJsonFloatsReadBackAsTheSameSingles)
+{
+    // A root whose shortest float text, read as a double, would narrow to the next single.
+    const float awkward = std::bit_cast<float>(0x15AE43FDu);
+    TProject tiny;
+    TFigures frame;
+    frame.Items.push_back(tiny.NewFigure(TFigureTypeList::StickmanSlot));
+    frame[0].MoveBy({-frame[0].Points[0].X, -frame[0].Points[0].Y});
+    frame[0].MoveBy({awkward, 0.1f});
+    ASSERT_EQ(std::bit_cast<uint32_t>(frame[0].Points[0].X), 0x15AE43FDu);
+    tiny.AppendFrame(frame, 1);
+    SaveProject(tiny, Path("tiny"));
+
+    const CliResult result = RunCli({"info", "--json", Path("tiny.klt")});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err.constData();
+    const QJsonObject json = ParseJson(result.Out);
+    ExpectSameFloat(json["frames"][0]["figures"][0]["root"][0], awkward);
+    ExpectSameFloat(json["frames"][0]["figures"][0]["root"][1], 0.1f);
+    ExpectProjectMatches(json, *LoadProject(Path("tiny.klt"), TProject::DefaultFrameRate), 3);
+}
+
 TEST_F(Cli, InfoJsonDescribesAFigureTypeFile)
 {
     const auto type = SpriteType();
@@ -576,6 +597,40 @@ TEST_F(Cli, ExportWritesTheBytesOfTheExportFunctions)
         ASSERT_EQ(ExportGif(*loaded, Path("direct.gif"), c.gif), TExportResult::Written);
         EXPECT_EQ(ReadFile(Path("cli.gif")), ReadFile(Path("direct.gif")));
     }
+}
+
+TEST_F(Cli, DelayAndShrinkAcceptTheirLargestValuesAndNothingBeyond)
+{
+    struct Case {
+        const char* option;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"--delay", "1", true},   {"--delay", "1000000", true}, {"--delay", "0", false}, {"--delay", "1000001", false},
+        {"--shrink", "1", true},  {"--shrink", "9", true},      {"--shrink", "0", false}, {"--shrink", "10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << " " << c.value);
+        QFile::remove(Path("cli.gif"));
+        const CliResult result = RunCli({"export", Path("walk.klt"), Path("cli.gif"), c.option, c.value});
+        EXPECT_EQ(result.ExitCode, c.accepted ? 0 : 2) << result.Err.constData();
+        EXPECT_EQ(QFile::exists(Path("cli.gif")), c.accepted);
+        if (!c.accepted)
+            continue;
+        TGifOptions options;
+        (std::string(c.option) == "--delay" ? options.Delay : options.Shrink) = QByteArray(c.value).toInt();
+        ASSERT_EQ(ExportGif(*loaded, Path("direct.gif"), options), TExportResult::Written);
+        EXPECT_EQ(ReadFile(Path("cli.gif")), ReadFile(Path("direct.gif")));
+    }
+    // The largest values as they show in the file: 120 x 90 shrunk by 9, and frame 0 (repeat 1)
+    // shown for the longest time a GIF frame can hold.
+    ASSERT_EQ(RunCli({"export", Path("walk.klt"), Path("cli.gif"), "--delay", "1000000", "--shrink", "9"}).ExitCode, 0);
+    const QByteArray gif = ReadFile(Path("cli.gif"));
+    ASSERT_GT(gif.size(), 10);
+    EXPECT_EQ(static_cast<uint8_t>(gif[6]) | static_cast<uint8_t>(gif[7]) << 8, 13);
+    EXPECT_EQ(static_cast<uint8_t>(gif[8]) | static_cast<uint8_t>(gif[9]) << 8, 10);
+    EXPECT_TRUE(gif.contains(QByteArray("\x21\xF9\x04\x00\xFF\xFF", 6)));
 }
 
 TEST_F(Cli, ExportWritesTheBitmapSeries)

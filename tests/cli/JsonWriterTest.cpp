@@ -57,6 +57,22 @@ TEST(JsonWriter, FloatsNearARoundingBoundaryStillSurviveTheDoubleRoute)
     }
 }
 
+TEST(JsonWriter, AFloatWhoseShortestTextNarrowsWronglyThroughADoubleIsWrittenLonger)
+{
+    // The shortest text of this float, 7.038531e-26, lies so close to the midpoint between it and
+    // its upper neighbour that as a double it rounds onto the midpoint, which narrows to the
+    // neighbour.
+    const float value = std::bit_cast<float>(0x15AE43FDu);
+    char plain[32];
+    const auto end = std::to_chars(plain, plain + sizeof plain, value).ptr;
+    ASSERT_EQ(QByteArray(plain, end - plain), "7.038531e-26");
+    ASSERT_EQ(std::bit_cast<uint32_t>(static_cast<float>(ParseDouble(QByteArray(plain, end - plain)))), 0x15AE43FEu);
+
+    const QByteArray text = ShortestText(value);
+    EXPECT_EQ(std::bit_cast<uint32_t>(ParseFloat(text)), 0x15AE43FDu) << text.constData();
+    EXPECT_EQ(std::bit_cast<uint32_t>(static_cast<float>(ParseDouble(text))), 0x15AE43FDu) << text.constData();
+}
+
 TEST(JsonWriter, DoublesReadBackExactly)
 {
     const double values[] = {0.1 + 0.2, 3.141592653589793, 4.71238898038469, -0.0, 5e-324,

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "project/ProjectFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,6 +108,45 @@ TEST_F(ProjectLifecycleTest, OpeningShowsTheEndFrameAfterTheLastStoredFrame)
     EXPECT_EQ(editor->FrameRate(), 20);
     EXPECT_TRUE(editor->ProjectSaved());
     EXPECT_EQ(editor->Thumbnails()[1].size(), QSize(65, 55));
+}
+
+TEST_F(ProjectLifecycleTest, OpeningOverUnsavedChangesAsksTheSaveQuestionFirst)
+{
+    editor->NextFrame();
+    editor->NextFrame();
+    editor->SaveProject(PathOf("two"));
+    editor->NewProject();
+    editor->NextFrame();
+
+    // Yes: the open project (one frame) is written before the file's project replaces it.
+    ui.AnswerYes();
+    ui.AnswerSave(PathOf("one.klt"));
+    editor->OpenProject(PathOf("two.klt"));
+    EXPECT_EQ(ui.Questions(), QStringList{TEditor::SaveQuestion});
+    EXPECT_EQ(LoadProject(PathOf("one.klt"), 50)->FrameCount(), 1);
+    EXPECT_EQ(editor->FrameCount(), 2);
+    EXPECT_TRUE(editor->ProjectSaved());
+
+    // No: nothing is written and the file is opened all the same.
+    editor->NextFrame();
+    ui.AnswerNo();
+    editor->OpenProject(PathOf("one.klt"));
+    EXPECT_EQ(ui.Questions().size(), 2);
+    EXPECT_EQ(LoadProject(PathOf("two.klt"), 50)->FrameCount(), 2);
+    EXPECT_EQ(editor->FrameCount(), 1);
+}
+
+TEST_F(ProjectLifecycleTest, TheLargestRepeatCountIsKeptThroughSaveAndOpen)
+{
+    editor->SetRepeatValue(TEditor::MaxRepeat);
+    editor->NextFrame();
+    ASSERT_EQ(Project().FrameRepeats, std::vector<uint16_t>{65535});
+    editor->SaveProject(PathOf("long"));
+    editor->NewProject();
+    editor->OpenProject(PathOf("long.klt"));
+    EXPECT_EQ(Project().FrameRepeats, std::vector<uint16_t>{65535});
+    editor->FrameClick(0);
+    EXPECT_EQ(editor->RepeatValue(), 65535);
 }
 
 TEST_F(ProjectLifecycleTest, ARefusedFileChangesNothingAndAsksNothing)

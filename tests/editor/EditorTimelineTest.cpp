@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "editor/Thumbnails.h"
+#include "figure/FigureType.h"
 
 namespace {
 
@@ -195,12 +196,71 @@ TEST_F(TimelineTest, InsertAndDeleteStopPlaybackAndIgnoreFramesThatDoNotExist)
     EXPECT_EQ(editor->FrameCount(), 1);
 }
 
+TEST_F(TimelineTest, RepeatValuesOutsideTheRangeAreClampedNotWrapped)
+{
+    struct Case {
+        int given;
+        int kept;
+    };
+    const Case cases[] = {{-1, 1}, {0, 1}, {1, 1}, {65535, 65535}, {65536, 65535}, {131073, 65535}};
+    for (const Case& c : cases) {
+        editor->SetRepeatValue(c.given);
+        EXPECT_EQ(editor->RepeatValue(), c.kept) << c.given;
+        editor->NextFrame();
+        EXPECT_EQ(Project().FrameRepeats.back(), c.kept) << c.given;
+    }
+}
+
 TEST_F(TimelineTest, ThumbnailsOfLowAnimationsAreMadeWithoutFailing)
 {
     editor->ApplyOptions(100, 20, true);
     editor->NextFrame();
     ASSERT_EQ(editor->Thumbnails().size(), 1u);
     EXPECT_EQ(editor->Thumbnails()[0].size(), QSize(275, 55));
+}
+
+// The thumbnails show the whole canvas shrunk by its height: a thick blob drawn 20 pixels in
+// from the bottom-right corner of the canvas lands at the bottom-right of the thumbnail,
+// whether the canvas is taller or wider than the thumbnail's aspect or lower than a thumbnail.
+TEST(Thumbnails, AFigureAtTheBottomRightShowsAtTheThumbnailsBottomRight)
+{
+    EnsureTestApplication();
+    struct Case {
+        int width, height;
+        QSize thumbnail;
+    };
+    const Case cases[] = {{110, 440, {13, 55}}, {440, 110, {220, 55}}, {505, 425, {65, 55}}, {200, 50, {220, 55}}};
+    for (const Case& c : cases) {
+        TProject project;
+        project.AnimationWidth = c.width;
+        project.AnimationHeight = c.height;
+        auto blob = std::make_unique<TFigureType>();
+        blob->AddSegment(0, skLine, 2, 24, 0.0, false, 0);
+        project.FigureTypes.Add(std::move(blob), QStringLiteral("blob"));
+        TFigures frame;
+        frame.Items.push_back(project.NewFigure(2));
+        const TFloatPoint at{static_cast<float>(c.width - 20), static_cast<float>(c.height - 20)};
+        frame[0].MoveBy({at.X - frame[0].Points[0].X, at.Y - frame[0].Points[0].Y});
+
+        const double factor = static_cast<double>(c.height) / ThumbHeight;
+        const QPoint centre(static_cast<int>(at.X / factor), static_cast<int>(at.Y / factor));
+        const int reach = static_cast<int>(14 / factor) + 2;  // the blob's radius, and rounding
+        const QRect expected(centre - QPoint(reach, reach), centre + QPoint(reach, reach));
+        for (const bool oversampled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (oversampled ? " oversampled" : ""));
+            const QImage thumbnail =
+                oversampled ? MakeOversampledThumbnail(project, frame) : MakeThumbnail(project, frame);
+            ASSERT_EQ(thumbnail.size(), c.thumbnail);
+            QRect dark;
+            for (int y = 0; y < thumbnail.height(); ++y)
+                for (int x = 0; x < thumbnail.width(); ++x)
+                    if (qGray(thumbnail.pixel(x, y)) < 128)
+                        dark |= QRect(x, y, 1, 1);
+            EXPECT_FALSE(dark.isEmpty());
+            EXPECT_TRUE(expected.contains(dark)) << "dark pixels in (" << dark.left() << ", " << dark.top()
+                                                 << ") .. (" << dark.right() << ", " << dark.bottom() << ")";
+        }
+    }
 }
 
 }  // namespace

@@ -301,4 +301,33 @@ TEST_F(MainFormTest, EditMenuUndoesAndRedoesWithItsShortcutsAndNamesTheStep)
     EXPECT_TRUE(form->UndoAction()->isEnabled());
 }
 
+TEST_F(MainFormTest, OpenAnimationAsksTheSaveQuestionAfterTheDialogAndBeforeReplacing)
+{
+    QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+    QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+    Editor().SaveProject(folder.filePath("two"));
+    QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+
+    ui.AnswerOpen(folder.filePath("two.klt"));
+    ui.AnswerYes();
+    ui.AnswerSave(folder.filePath("three.klt"));
+    form->OpenAnimationAction()->trigger();
+    using Kind = TScriptedInteraction::TCallKind;
+    ASSERT_EQ(ui.Calls().size(), 3u);
+    EXPECT_EQ(ui.Calls()[0].Kind, Kind::OpenFile);
+    EXPECT_EQ(ui.Calls()[1].Kind, Kind::Question);
+    EXPECT_EQ(ui.Calls()[1].Text, TEditor::SaveQuestion);
+    EXPECT_EQ(ui.Calls()[2].Kind, Kind::SaveFile);
+    EXPECT_EQ(Editor().FrameCount(), 2);
+    EXPECT_EQ(form->FrameImages().size(), 2u);
+    EXPECT_EQ(form->FrameLabel()->text(), "Frame 3");
+
+    // The project that was open went to the chosen file with its three frames.
+    ui.ClearCalls();
+    ui.AnswerOpen(folder.filePath("three.klt"));
+    form->OpenAnimationAction()->trigger();
+    EXPECT_EQ(ui.Calls().size(), 1u);  // nothing unsaved now: no question
+    EXPECT_EQ(form->FrameImages().size(), 3u);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -148,6 +149,29 @@ TEST_F(SaveAnimationTest, GifIsWrittenOnlyAfterOkWithTheDialogsValues)
     EXPECT_EQ(gifOptions->Options().Shrink, 2);
     EXPECT_FALSE(gifOptions->Options().Merge);
     EXPECT_TRUE(gifOptions->Options().Palette);
+}
+
+TEST_F(SaveAnimationTest, TheLargestDelayAndShrinkCanBeTypedIntoTheDialog)
+{
+    StoreFrames(2);
+    ui.AnswerSave(Path("anim.gif"), 2);
+    WhenGifOptionsShow([](TGifOptionsForm& form) {
+        for (auto [edit, text] : {std::pair{form.SpinEditDelay(), "1000000"}, {form.SpinEditShrink(), "9"}}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        QTest::mouseClick(form.BitBtn1(), Qt::LeftButton);
+    });
+    Save();
+    EXPECT_EQ(gifOptions->Options().Delay, 1000000);
+    EXPECT_EQ(gifOptions->Options().Shrink, 9);
+    ASSERT_EQ(Files(), QStringList{"anim.gif"});
+    TGIFImage gif;
+    gif.LoadFromFile(Path("anim.gif"));
+    EXPECT_EQ(gif.Header.Width, 120 / 9);
+    EXPECT_EQ(gif.Header.Height, 240 / 9);
+    EXPECT_EQ(gif.Frame(0).Delay(), 65535);
 }
 
 TEST_F(SaveAnimationTest, DialogStartsWithTheDefaults)

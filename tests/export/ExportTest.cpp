@@ -3,6 +3,7 @@
 #include "core/ByteStream.h"
 #include "core/FileIO.h"
 #include "core/KeltoError.h"
+#include "figure/FigureType.h"
 #include "gif/GIFColorReduction.h"
 #include "gif/GIFImage.h"
 #include "images/BmpCodec.h"
@@ -153,6 +154,67 @@ TEST_F(ExportTest, WrittenGifShowsTheRenderedFramesInTheCubeColours)
     EXPECT_LT(read.Frame(1).Height(), 300);
 }
 
+TEST_F(ExportTest, WrittenGifShowsAFixedPictureInTheCubeColours)
+{
+    // The expected colours are worked out by hand: each channel goes to the level
+    // (value + 3) div 51, shown as 51 x level. The top three rows are a background picture whose
+    // colours sit on both sides of the level thresholds; below it the canvas is white, with a
+    // thick blob figure around (4, 6).
+    struct Pixel {
+        QRgb given, shown;
+    };
+    const Pixel rows[3][8] = {
+        {{qRgb(47, 47, 47), qRgb(0, 0, 0)}, {qRgb(48, 48, 48), qRgb(51, 51, 51)},
+         {qRgb(98, 0, 0), qRgb(51, 0, 0)}, {qRgb(99, 0, 0), qRgb(102, 0, 0)},
+         {qRgb(149, 150, 0), qRgb(102, 153, 0)}, {qRgb(200, 201, 0), qRgb(153, 204, 0)},
+         {qRgb(251, 252, 0), qRgb(204, 255, 0)}, {qRgb(255, 255, 255), qRgb(255, 255, 255)}},
+        {{qRgb(0, 0, 48), qRgb(0, 0, 51)}, {qRgb(0, 0, 251), qRgb(0, 0, 204)},
+         {qRgb(0, 0, 252), qRgb(0, 0, 255)}, {qRgb(128, 128, 128), qRgb(102, 102, 102)},
+         {qRgb(3, 100, 200), qRgb(0, 102, 153)}, {qRgb(10, 250, 20), qRgb(0, 204, 0)},
+         {qRgb(255, 0, 0), qRgb(255, 0, 0)}, {qRgb(0, 255, 255), qRgb(0, 255, 255)}},
+        {{qRgb(1, 2, 3), qRgb(0, 0, 0)}, {qRgb(60, 110, 160), qRgb(51, 102, 153)},
+         {qRgb(254, 48, 47), qRgb(255, 51, 0)}, {qRgb(97, 148, 199), qRgb(51, 102, 153)},
+         {qRgb(44, 45, 46), qRgb(0, 0, 0)}, {qRgb(45, 46, 49), qRgb(0, 0, 51)},
+         {qRgb(147, 150, 200), qRgb(102, 153, 153)}, {qRgb(220, 220, 220), qRgb(204, 204, 204)}},
+    };
+    QImage picture(8, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, rows[y][x].given);
+    project.AnimationWidth = 8;
+    project.AnimationHeight = 9;
+    auto background = std::make_unique<TImageGeneral>();
+    background->SetBitmap(picture);
+    project.AddBackground(std::move(background), QStringLiteral("levels.bmp"));
+    auto blob = std::make_unique<TFigureType>();
+    blob->AddSegment(0, skLine, 1, 5, 0.0, false, 0);
+    project.FigureTypes.Add(std::move(blob), QStringLiteral("blob"));
+    TFigures frame;
+    frame.BackgroundIndex = 1;
+    frame.Items.push_back(project.NewFigure(2));  // root at the centre, (4, 4)
+    frame[0].MoveBy({0, 2});
+    frame[0].Color = 0x00F01482;  // red 130, green 20, blue 240
+    project.AppendFrame(frame, 1);
+
+    const QString path = Path(QStringLiteral("levels.gif"));
+    ASSERT_EQ(ExportGif(project, path, TGifOptions{}), TExportResult::Written);
+    TGIFImage read;
+    read.LoadFromFile(path);
+    ASSERT_EQ(read.FrameCount(), 1);
+    const TGIFSubImage& shown = read.Frame(0);
+    ASSERT_EQ(QSize(shown.Width(), shown.Height()), QSize(8, 9));
+    auto colourAt = [&](int x, int y) {
+        const TGIFColor c = shown.ActiveColorMap().Color(shown.ScanLine(y)[x]);
+        return qRgb(c.Red, c.Green, c.Blue);
+    };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(colourAt(x, y), rows[y][x].shown) << x << ", " << y;
+    EXPECT_EQ(colourAt(4, 6), qRgb(102, 0, 204));
+    EXPECT_EQ(colourAt(0, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(colourAt(7, 3), qRgb(255, 255, 255));
+}
+
 TEST_F(ExportTest, ShrinkUsesIntegerDivisionOfTheCanvas)
 {
     project.AnimationWidth = 506;
@@ -270,6 +332,39 @@ TEST_F(ExportTest, RefusesEmptyProjectsAndOptionsOutOfRange)
     TGifOptions options;
     options.Shrink = 9;
     EXPECT_THROW(BuildGif(project, options), KeltoError);
+}
+
+TEST_F(ExportTest, DelayAndShrinkAreAcceptedUpToTheirLimitsAndRefusedBeyond)
+{
+    FillFrames(project, {0, 10}, {1, 2});  // 80 x 100
+    struct Case {
+        int delay, shrink;
+        bool accepted;
+        QSize screen;
+        std::vector<int> delays;
+    };
+    const Case cases[] = {
+        {1, 1, true, {80, 100}, {1, 2}},
+        {0, 1, false, {}, {}},
+        {1000000, 1, true, {80, 100}, {65535, 65535}},
+        {1000001, 1, false, {}, {}},
+        {1, 9, true, {8, 11}, {1, 2}},
+        {1, 0, false, {}, {}},
+        {1, 10, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", shrink " << c.shrink);
+        TGifOptions options = NoOptimizations(c.delay);
+        options.Shrink = c.shrink;
+        if (!c.accepted) {
+            EXPECT_THROW(BuildGif(project, options), KeltoError);
+            continue;
+        }
+        const auto image = BuildGif(project, options);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(QSize(image->Header.Width, image->Header.Height), c.screen);
+        EXPECT_EQ(Delays(*image), c.delays);
+    }
 }
 
 // --- Bitmaps -----------------------------------------------------------------------------

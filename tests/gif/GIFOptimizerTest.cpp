@@ -256,3 +256,102 @@ TEST(GIFOptimizer, MergeComparesColoursAcrossDifferentTables)
     EXPECT_EQ(second.ColorMap.ColorCount(), 4);
     EXPECT_EQ(std::vector<uint8_t>(second.Pixels(), second.Pixels() + 3), (std::vector<uint8_t>{3, 3, 0}));
 }
+
+TEST(GIFOptimizer, MergeAfterEachDisposalMasksOnlyWhatStaysOnScreen)
+{
+    // Frame 2 repeats frame 0; frame 1 in between changes one pixel and is disposed of as the
+    // case says. What frame 2 may leave transparent depends on what remains after frame 1.
+    struct Case {
+        int disposal;
+        std::vector<bool> masked;  // frame 2's pixels that become transparent
+    };
+    const Case cases[] = {
+        {0, {true, false}},  // frame 1 stays: its changed pixel differs
+        {1, {true, false}},
+        {2, {false, false}},  // frame 1's area is cleared to the background: nothing can be kept
+        {3, {true, true}},    // frame 0 is restored: frame 2 equals it
+    };
+    const std::vector<TGIFColor> table = {{0, 0, 0}, {9, 9, 9}, {200, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "disposal " << c.disposal);
+        TGIFImage image;
+        AddFrame(image, 2, 1, {0, 1}, table);
+        AddFrame(image, 2, 1, {0, 2}, table).AddGraphicControl().SetDisposal(c.disposal);
+        AddFrame(image, 2, 1, {0, 1}, table);
+        image.UnifyColorTables();
+        image.ApplyFrameOptimizations(foMerge);
+
+        const TGIFSubImage& middle = image.Frame(1);
+        ASSERT_TRUE(middle.Transparent());
+        EXPECT_EQ(middle.Pixels()[0], middle.TransparentIndex());
+        EXPECT_NE(middle.Pixels()[1], middle.TransparentIndex());
+
+        const TGIFSubImage& last = image.Frame(2);
+        const bool anyMasked = c.masked[0] || c.masked[1];
+        ASSERT_EQ(last.Transparent(), anyMasked);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(anyMasked && last.Pixels()[i] == last.TransparentIndex(), c.masked[i]) << "pixel " << i;
+            if (!c.masked[i]) {
+                EXPECT_EQ(ColorAt(image, 2, int(i), 0), table[i]) << "pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(GIFOptimizer, AChangeOnAnyEdgeKeepsItsFrameCroppedToThatPixel)
+{
+    // Frame 1 differs from frame 0 in one pixel only: after merge and crop it is that pixel,
+    // wherever on the frame's border or inside it lies.
+    const QPoint changes[] = {{0, 0}, {3, 0}, {5, 0}, {0, 2}, {5, 2}, {0, 3}, {2, 3}, {5, 3}, {2, 1}};
+    const std::vector<TGIFColor> table = {{10, 10, 10}, {240, 0, 0}};
+    for (const QPoint at : changes) {
+        SCOPED_TRACE(testing::Message() << "change at " << at.x() << ", " << at.y());
+        std::vector<uint8_t> changed(6 * 4, 0);
+        changed[size_t(at.y() * 6 + at.x())] = 1;
+        TGIFImage image;
+        AddFrame(image, 6, 4, std::vector<uint8_t>(6 * 4, 0), table);
+        AddFrame(image, 6, 4, changed, table);
+        image.UnifyColorTables();
+        image.ApplyFrameOptimizations(foMerge | foCrop);
+
+        ASSERT_EQ(image.FrameCount(), 2);
+        const TGIFSubImage& frame = image.Frame(1);
+        EXPECT_EQ(QRect(frame.Left(), frame.Top(), frame.Width(), frame.Height()), QRect(at, QSize(1, 1)));
+        EXPECT_EQ(ColorAt(image, 1, 0, 0), table[1]);
+    }
+}
+
+TEST(GIFOptimizer, TwoHundredFiftySixColoursAndTransparencyFitInOneTable)
+{
+    // Frame 0 uses 256 different colours; frame 1 shows only its transparent entry. The unified
+    // table keeps 255 colours and the transparent entry: 256 in all, the transparent one last.
+    std::vector<TGIFColor> colors;
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 256; ++i) {
+        colors.push_back({uint8_t(i), uint8_t(i % 7 * 30), uint8_t(255 - i)});
+        pixels.push_back(uint8_t(i));
+    }
+    TGIFImage image;
+    AddFrame(image, 16, 16, pixels, colors);
+    TGIFSubImage& clear = AddFrame(image, 2, 1, {1, 1}, {{50, 60, 70}, {80, 90, 100}});
+    TGIFGraphicControlExtension& control = clear.AddGraphicControl();
+    control.SetTransparentFlag(true);
+    control.SetTransparentIndex(1);
+    image.UnifyColorTables();
+
+    const TGIFColorMap& table = image.GlobalColorMap();
+    ASSERT_EQ(table.ColorCount(), 256);
+    ASSERT_TRUE(clear.Transparent());
+    EXPECT_EQ(clear.TransparentIndex(), 255);
+    EXPECT_EQ(table.Color(255), TGIFColor{});
+    EXPECT_EQ(clear.Pixels()[0], 255);
+    EXPECT_EQ(clear.Pixels()[1], 255);
+    // No colour of frame 0 turns into the transparent entry; all but one keep their colour.
+    int moved = 0;
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t pixel = image.Frame(0).Pixels()[i];
+        ASSERT_LT(pixel, 255) << i;
+        moved += table.Color(pixel) == colors[size_t(i)] ? 0 : 1;
+    }
+    EXPECT_EQ(moved, 1);
+}

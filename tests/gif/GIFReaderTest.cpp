@@ -308,20 +308,57 @@ TEST(GIFReader, FailedLoadChangesNothing)
     EXPECT_EQ(good.pos(), TwoFrameFile().size());
 }
 
+TEST(GIFReader, EveryPrefixFailsExactlyWhereAFixedSizePartIsCut)
+{
+    // A file cut inside a part of fixed size fails with "Premature end of data", and one cut
+    // inside the looping block before its loop count is whole fails as invalid; cut anywhere
+    // else (inside a graphic control body, sub-blocks or pixel data) it loads the frames begun.
+    const QByteArray file = TwoFrameFile();
+    // Layout: 6 signature, 7 screen descriptor, 12 global table; frame 0 from 25: looping
+    // extension (19 bytes), graphic control (8), image descriptor (10) at 52, pixel data; frame 1
+    // at `second`: graphic control, image descriptor at second + 8, pixel data; trailer.
+    const qsizetype second = file.indexOf(Bytes({0x21, 0xF9}), 62);
+    ASSERT_EQ(file.mid(25, 3), Bytes({0x21, 0xFF, 11}));
+    ASSERT_EQ(file.mid(44, 2), Bytes({0x21, 0xF9}));
+    ASSERT_EQ(file[52], '\x2C');
+    ASSERT_GT(second, 62);
+    ASSERT_EQ(file[second + 8], '\x2C');
+    const QString premature = QStringLiteral("Premature end of data");
+    struct Cut {
+        qsizetype from, to;  // prefix lengths from .. to - 1
+        const char* part;
+        QString message;
+    };
+    const Cut cuts[] = {
+        {0, 25, "signature, screen descriptor or global table", premature},
+        {26, 39, "looping extension: label, block size or identifier", premature},
+        {41, 43, "looping sub-block before the end of its loop count", "Invalid GIF data"},
+        {45, 46, "label of frame 0's graphic control", premature},
+        {53, 62, "frame 0's image descriptor", premature},
+        {second + 1, second + 2, "label of frame 1's graphic control", premature},
+        {second + 9, second + 18, "frame 1's image descriptor", premature},
+    };
+    for (qsizetype n = 0; n <= file.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "first " << n << " of " << file.size() << " bytes");
+        const Cut* cut = nullptr;
+        for (const Cut& c : cuts)
+            if (n >= c.from && n < c.to)
+                cut = &c;
+        if (cut) {
+            SCOPED_TRACE(cut->part);
+            ExpectLoadError(file.left(n), cut->message);
+            continue;
+        }
+        TGIFImage image;
+        ASSERT_NO_THROW(image.LoadFromBytes(file.left(n)));
+        EXPECT_EQ(image.FrameCount(), n <= 25 ? 0 : n <= second ? 1 : 2);
+    }
+}
+
 TEST(GIFReader, HostileInputNeverReadsOutOfBounds)
 {
-    // Every prefix of a valid file, and random LZW codes, load or fail cleanly (the sanitizers
-    // watch the buffers).
-    const QByteArray file = TwoFrameFile();
-    for (qsizetype n = 0; n <= file.size(); ++n) {
-        TGIFImage image;
-        try {
-            image.LoadFromBytes(file.left(n));
-            if (image.FrameCount() > 0)
-                image.FirstFrameBitmap();
-        } catch (const GIFException&) {
-        }
-    }
+    // Random LZW codes decode without reading or writing beyond the buffers (the sanitizers
+    // watch them).
     std::mt19937 rng(5);
     for (int round = 0; round < 200; ++round) {
         QByteArray data;

@@ -127,6 +127,42 @@ TEST(BmpCodec, ReadsLowBitDepthsBitFieldsAndTopDownRows)
     EXPECT_EQ(Pixel(fields, 0, 0), qRgb(0x10, 0x20, 0x30) & 0xFFFFFFu);
 }
 
+TEST(BmpCodec, SixteenBitChannelsWidenToTheNearestEightBitValue)
+{
+    // A 5-bit channel value v stands for v * 255 / 31, a 6-bit one for v * 255 / 63, rounded to
+    // the nearest whole number (16 -> 131.6 -> 132; truncating would give 131).
+    struct Level {
+        int value, expected;
+    };
+    const Level fiveBits[] = {{0, 0}, {1, 8}, {15, 123}, {16, 132}, {30, 247}, {31, 255}};
+    const Level sixBits[] = {{0, 0}, {1, 4}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
+    QByteArray masks565;
+    ByteWriter m(masks565);
+    m.U32(0xF800);
+    m.U32(0x07E0);
+    m.U32(0x001F);
+    for (const bool is565 : {false, true}) {
+        SCOPED_TRACE(is565 ? "5-6-5" : "5-5-5");
+        const int greenBits = is565 ? 6 : 5;
+        // One pixel per level: red and blue take the 5-bit level, green the level of its width.
+        QByteArray row;
+        ByteWriter out(row);
+        const int count = static_cast<int>(std::size(fiveBits));
+        for (int i = 0; i < count; ++i) {
+            const int red = fiveBits[i].value;
+            const int green = is565 ? sixBits[i].value : fiveBits[i].value;
+            const int blue = fiveBits[count - 1 - i].value;
+            out.U16(static_cast<uint16_t>(red << (5 + greenBits) | green << 5 | blue));
+        }
+        const QImage image = Read(is565 ? MakeBmp(count, 1, 16, 3, masks565, row) : MakeBmp(count, 1, 16, 0, {}, row));
+        for (int i = 0; i < count; ++i) {
+            const int green = is565 ? sixBits[i].expected : fiveBits[i].expected;
+            EXPECT_EQ(Pixel(image, i, 0), qRgb(fiveBits[i].expected, green, fiveBits[count - 1 - i].expected) & 0xFFFFFFu)
+                << "pixel " << i;
+        }
+    }
+}
+
 TEST(BmpCodec, PaletteIndicesBeyondTheTableShowBlack)
 {
     QByteArray table;

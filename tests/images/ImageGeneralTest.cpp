@@ -243,6 +243,28 @@ TEST(ImageGeneral, ScaleByReplicatesOrAveragesAndLeavesTheSizeFields)
     EXPECT_EQ(JpegSize(jpeg.JpegData()), QSize(20, 20));
 }
 
+TEST(ImageGeneral, ScaleByRoundsTheTargetSizeToNearestWithHalvesToEven)
+{
+    struct Case {
+        QSize source;
+        double factor;
+        QSize target;
+    };
+    const Case cases[] = {
+        {{5, 4}, 1.5, {8, 6}},    // 7.5 -> 8
+        {{7, 3}, 1.5, {10, 4}},   // 10.5 -> 10, 4.5 -> 4
+        {{6, 9}, 1.3, {8, 12}},   // 7.8 -> 8, 11.7 -> 12
+        {{5, 7}, 0.5, {2, 4}},    // 2.5 -> 2, 3.5 -> 4
+        {{9, 10}, 0.7, {6, 7}},   // 6.3 -> 6
+        {{20, 3}, 0.1, {2, 1}},   // 0.3 -> still one pixel
+    };
+    for (const Case& c : cases) {
+        TImageGeneral picture = BitmapPicture(Gradient(c.source.width(), c.source.height()));
+        picture.ScaleBy(c.factor);
+        EXPECT_EQ(picture.Picture().size(), c.target) << c.source.width() << " x " << c.source.height() << " by " << c.factor;
+    }
+}
+
 TEST(ImageGeneral, LoadsFilesByExtensionInAnyCase)
 {
     QTemporaryDir dir;

@@ -213,6 +213,40 @@ TEST(ProjectFile, SaveLoadSaveGivesIdenticalBytes)
     EXPECT_EQ(ProjectData(current), first);
 }
 
+TEST(ProjectFile, FullListsAndTheLargestRepeatCountSaveAndLoadBack)
+{
+    // 254 figure types (252 stored), 255 backgrounds (254 stored) and a repeat count of 65535;
+    // a figure of the last type on the last background.
+    TProject project;
+    for (int slot = TFigureTypeList::FirstUserSlot; slot < TProject::MaxFigureTypes; ++slot)
+        project.FigureTypes.Add(StickType(), QStringLiteral("type %1").arg(slot));
+    for (int i = 1; i < TProject::MaxBackgrounds; ++i) {
+        auto picture = std::make_unique<TImageGeneral>();
+        picture->SetBitmap(Gradient(1, 1));
+        project.AddBackground(std::move(picture), QStringLiteral("back %1").arg(i));
+    }
+    TFigures frame;
+    frame.BackgroundIndex = 254;
+    frame.Items.push_back(project.NewFigure(253));
+    project.AppendFrame(frame, 65535);
+
+    const QByteArray data = ProjectData(project);
+    const auto loaded = LoadProjectFromData(data, 50);
+    EXPECT_EQ(loaded->FigureTypeCount(), 254);
+    EXPECT_EQ(loaded->FigureTypes.Name(253), QStringLiteral("type 253"));
+    EXPECT_EQ(loaded->BackgroundCount(), 255);
+    EXPECT_EQ(loaded->Backgrounds[254].Name, QStringLiteral("back 254"));
+    EXPECT_EQ(loaded->Frames[0].BackgroundIndex, 254);
+    EXPECT_EQ(loaded->Frames[0][0].TypeIndex, 253);
+    EXPECT_EQ(loaded->FrameRepeats, std::vector<uint16_t>{65535});
+    EXPECT_EQ(ProjectData(*loaded), data);
+
+    // One type more than the list can hold is refused.
+    project.FigureTypes.Add(StickType(), QStringLiteral("type 254"));
+    EXPECT_EQ(MessageOf([&] { LoadProjectFromData(ProjectData(project), 50); }),
+              QStringLiteral("that .klt file is damaged"));
+}
+
 TEST(ProjectFile, SaveProjectWritesNameDotKltAndReplacesIt)
 {
     QTemporaryDir dir;
