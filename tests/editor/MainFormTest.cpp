@@ -319,7 +319,6 @@ TEST_F(MainFormTest, OpenAnimationAsksTheSaveQuestionAfterTheDialogAndBeforeRepl
     EXPECT_EQ(ui.Calls()[1].Text, TEditor::SaveQuestion);
     EXPECT_EQ(ui.Calls()[2].Kind, Kind::SaveFile);
     EXPECT_EQ(Editor().FrameCount(), 2);
-    EXPECT_EQ(form->FrameImages().size(), 2u);
     EXPECT_EQ(form->FrameLabel()->text(), "Frame 3");
 
     // The project that was open went to the chosen file with its three frames.
@@ -327,7 +326,8 @@ TEST_F(MainFormTest, OpenAnimationAsksTheSaveQuestionAfterTheDialogAndBeforeRepl
     ui.AnswerOpen(folder.filePath("three.klt"));
     form->OpenAnimationAction()->trigger();
     EXPECT_EQ(ui.Calls().size(), 1u);  // nothing unsaved now: no question
-    EXPECT_EQ(form->FrameImages().size(), 3u);
+    EXPECT_EQ(Editor().FrameCount(), 3);
+    EXPECT_EQ(form->FrameLabel()->text(), "Frame 4");
 }
 
 }  // namespace

@@ -356,14 +356,18 @@ TEST_F(ExportTest, DelayAndShrinkAreAcceptedUpToTheirLimitsAndRefusedBeyond)
         SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", shrink " << c.shrink);
         TGifOptions options = NoOptimizations(c.delay);
         options.Shrink = c.shrink;
+        const QString path = Path(QStringLiteral("limits.gif"));
+        QFile::remove(path);
         if (!c.accepted) {
-            EXPECT_THROW(BuildGif(project, options), KeltoError);
+            EXPECT_THROW(ExportGif(project, path, options), KeltoError);
+            EXPECT_FALSE(QFile::exists(path));
             continue;
         }
-        const auto image = BuildGif(project, options);
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(QSize(image->Header.Width, image->Header.Height), c.screen);
-        EXPECT_EQ(Delays(*image), c.delays);
+        ASSERT_EQ(ExportGif(project, path, options), TExportResult::Written);
+        TGIFImage image;
+        image.LoadFromFile(path);
+        EXPECT_EQ(QSize(image.Header.Width, image.Header.Height), c.screen);
+        EXPECT_EQ(Delays(image), c.delays);
     }
 }
 
