@@ -352,6 +352,9 @@ TEST(GIFReader, EveryPrefixFailsExactlyWhereAFixedSizePartIsCut)
         TGIFImage image;
         ASSERT_NO_THROW(image.LoadFromBytes(file.left(n)));
         EXPECT_EQ(image.FrameCount(), n <= 25 ? 0 : n <= second ? 1 : 2);
+        if (image.FrameCount() > 0) {
+            EXPECT_NO_THROW(image.FirstFrameBitmap());  // drawn from whatever was read
+        }
     }
 }
 
