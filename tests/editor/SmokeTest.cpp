@@ -1,6 +1,13 @@
 // Starts the real editor under a virtual X display, waits for its main window and closes it
 // through the window system's close request: the program must show the window and end cleanly.
 // A program that does not end within a minute of the request is killed and the test fails.
+#include "core/FileIO.h"
+#include "project/Project.h"
+#include "project/RecoveryFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +26,11 @@ TEST(KeltoSmoke, WindowAppearsAndClosesCleanly)
 {
     if (!CommandExists("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed";
+    // Its own data folder, so that no recovery file of another run can ask a question first.
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
     const std::string script =
+        "XDG_DATA_HOME='" + data.path().toStdString() + "' "
         "xvfb-run -a -s '-screen 0 1024x768x24' sh -c '"
         "env -u QT_QPA_PLATFORM \"$0\" & app=$!; "
         "\"$1\" \"Kelto 3 Beta\" 60000; closer=$?; "
@@ -31,6 +42,29 @@ TEST(KeltoSmoke, WindowAppearsAndClosesCleanly)
     const int result = std::system(script.c_str());
     ASSERT_TRUE(WIFEXITED(result));
     EXPECT_EQ(WEXITSTATUS(result), 0);
+}
+
+// Kills the real editor with SIGKILL after two frames were added, starts it again and answers
+// the restore question with Yes: the restored work must move into the new run's recovery file,
+// which holds the two frames.
+TEST(KeltoSmoke, KilledEditorOffersItsWorkOnTheNextStart)
+{
+    if (!CommandExists("xvfb-run") || !CommandExists("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString folder = QDir(data.path()).filePath(QStringLiteral("Kelto/recovery"));
+    const std::string script = "XDG_DATA_HOME='" + data.path().toStdString() +
+                               "' xvfb-run -a -s '-screen 0 1024x768x24' sh '" KELTO_CRASH_SCRIPT "' '" KELTO_EXECUTABLE
+                               "' '" + folder.toStdString() + "'";
+    const int result = std::system(script.c_str());
+    ASSERT_TRUE(WIFEXITED(result));
+    ASSERT_EQ(WEXITSTATUS(result), 0);
+
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.krec")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const TRecovered restored = ReadRecoveryFile(ReadWholeFile(QDir(folder).filePath(files[0])), 50);
+    EXPECT_EQ(restored.Project->FrameCount(), 2);
 }
 
 }  // namespace
