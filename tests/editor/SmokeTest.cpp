@@ -54,8 +54,10 @@ TEST(KeltoSmoke, KilledEditorOffersItsWorkOnTheNextStart)
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     const QString folder = QDir(data.path()).filePath(QStringLiteral("Kelto/recovery"));
+    // Its display numbers start away from those of the other tests that use Xvfb at the same
+    // time, which start at 99.
     const std::string script = "XDG_DATA_HOME='" + data.path().toStdString() +
-                               "' xvfb-run -a -s '-screen 0 1024x768x24' sh '" KELTO_CRASH_SCRIPT "' '" KELTO_EXECUTABLE
+                               "' xvfb-run -a -n 170 -s '-screen 0 1024x768x24' sh '" KELTO_CRASH_SCRIPT "' '" KELTO_EXECUTABLE
                                "' '" + folder.toStdString() + "'";
     const int result = std::system(script.c_str());
     ASSERT_TRUE(WIFEXITED(result));
