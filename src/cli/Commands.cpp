@@ -200,9 +200,10 @@ TExportProgress ProgressReporter(const TCliOutput& output)
 {
     if (!output.ShowProgress)
         return {};
-    return [err = output.Err](int frame, int frameCount) {
-        std::fprintf(err, "\rexporting frame %d of %d", frame + 1, frameCount);
-        if (frame + 1 == frameCount)
+    // Steps rather than frames: a GIF renders each frame twice.
+    return [err = output.Err](int step, int stepCount) {
+        std::fprintf(err, "\rexporting %3d%%", static_cast<int>(int64_t(step + 1) * 100 / stepCount));
+        if (step + 1 == stepCount)
             std::fputc('\n', err);
         std::fflush(err);
         return true;

@@ -1,5 +1,7 @@
 #include "export/Export.h"
 
+#include "export/ExportFrames.h"
+
 #include "core/FileIO.h"
 #include "core/KeltoError.h"
 #include "figure/ShrinkBitmap.h"
@@ -16,38 +18,6 @@
 namespace {
 
 constexpr int MaxGifDelay = std::numeric_limits<uint16_t>::max();
-
-void CheckHasFrames(const TProject& project)
-{
-    if (project.FrameCount() == 0)
-        throw KeltoError(NoFramesMessage);
-}
-
-// A white canvas for export frames; one that cannot be allocated is reported, not drawn on.
-QImage NewExportCanvas(int width, int height)
-{
-    QImage canvas = NewCanvas(width, height);
-    if (canvas.isNull())
-        throw KeltoError(QStringLiteral("there is not enough memory for a %1 x %2 frame").arg(width).arg(height));
-    return canvas;
-}
-
-// The canvas every frame is drawn on; reused without clearing, as the editor's canvas is.
-QImage NewFrameCanvas(const TProject& project)
-{
-    return NewExportCanvas(project.AnimationWidth, project.AnimationHeight);
-}
-
-void DrawStoredFrame(QImage& canvas, const TProject& project, int index)
-{
-    QPainter painter(&canvas);
-    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], 1.0f);
-}
-
-bool Continue(const TExportProgress& progress, int frame, int frameCount)
-{
-    return !progress || progress(frame, frameCount);
-}
 
 // The number of decimal digits of a non-negative number.
 int DecimalDigits(int value)
@@ -73,6 +43,51 @@ QStringList FrameFileNames(const TProject& project, const QString& base, const T
 }
 
 }  // namespace
+
+void CheckHasFrames(const TProject& project)
+{
+    if (project.FrameCount() == 0)
+        throw KeltoError(NoFramesMessage);
+}
+
+QImage NewExportCanvas(int width, int height)
+{
+    QImage canvas = NewCanvas(width, height);
+    if (canvas.isNull())
+        throw KeltoError(QStringLiteral("there is not enough memory for a %1 x %2 frame").arg(width).arg(height));
+    return canvas;
+}
+
+void DrawStoredFrame(QImage& canvas, const TProject& project, int index)
+{
+    QPainter painter(&canvas);
+    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], 1.0f);
+}
+
+TGifFrameRenderer::TGifFrameRenderer(const TProject& project, int shrink) : project(project), shrink(shrink)
+{
+    full = NewExportCanvas(project.AnimationWidth, project.AnimationHeight);
+    if (shrink >= 2) {
+        const int width = project.AnimationWidth / shrink;
+        const int height = project.AnimationHeight / shrink;
+        if (width < 1 || height < 1)
+            throw KeltoError(QStringLiteral("the animation is too small to be shrunk by 1/%1").arg(shrink));
+        reduced = NewExportCanvas(width, height);
+    }
+}
+
+const QImage& TGifFrameRenderer::Render(int index)
+{
+    DrawStoredFrame(full, project, index);
+    if (shrink >= 2)
+        ShrinkBitmap(full, reduced, shrink);
+    return output();
+}
+
+void TGifFrameRenderer::Restart()
+{
+    full.fill(qRgb(255, 255, 255));
+}
 
 void CheckGifOptions(const TGifOptions& options)
 {
@@ -108,27 +123,12 @@ std::unique_ptr<TGIFImage> BuildGif(const TProject& project, const TGifOptions& 
     CheckHasFrames(project);
     CheckGifOptions(options);
 
-    QImage full = NewFrameCanvas(project);
-    QImage reduced;
-    if (options.Shrink >= 2) {
-        const int width = project.AnimationWidth / options.Shrink;
-        const int height = project.AnimationHeight / options.Shrink;
-        if (width < 1 || height < 1)
-            throw KeltoError(QStringLiteral("the animation is too small to be shrunk by 1/%1").arg(options.Shrink));
-        reduced = NewExportCanvas(width, height);
-    }
-
+    TGifFrameRenderer renderer(project, options.Shrink);
     auto image = std::make_unique<TGIFImage>();
     const int frameCount = project.FrameCount();
     for (int i = 0; i < frameCount; ++i) {
-        DrawStoredFrame(full, project, i);
-        const uint16_t delay = GifFrameDelay(project.FrameRepeats[static_cast<size_t>(i)], options.Delay);
-        if (options.Shrink >= 2) {
-            ShrinkBitmap(full, reduced, options.Shrink);
-            AddGifFrame(*image, reduced, delay);
-        } else {
-            AddGifFrame(*image, full, delay);
-        }
+        const QImage& bitmap = renderer.Render(i);
+        AddGifFrame(*image, bitmap, GifFrameDelay(project.FrameRepeats[static_cast<size_t>(i)], options.Delay));
         if (!Continue(progress, i, frameCount))
             return nullptr;
     }
@@ -144,16 +144,6 @@ std::unique_ptr<TGIFImage> BuildGif(const TProject& project, const TGifOptions& 
     if (optimizations)
         image->ApplyFrameOptimizations(optimizations);
     return image;
-}
-
-TExportResult ExportGif(const TProject& project, const QString& path, const TGifOptions& options,
-                        const TExportProgress& progress)
-{
-    const std::unique_ptr<TGIFImage> image = BuildGif(project, options, progress);
-    if (!image)
-        return TExportResult::Cancelled;
-    image->SaveToFile(path);
-    return TExportResult::Written;
 }
 
 QString BitmapFrameNumber(int frame, int frameCount)
@@ -174,7 +164,7 @@ TExportResult ExportBitmaps(const TProject& project, const QString& base, const 
                             const TExportProgress& progress)
 {
     CheckHasFrames(project);
-    QImage canvas = NewFrameCanvas(project);
+    QImage canvas = NewExportCanvas(project.AnimationWidth, project.AnimationHeight);
     const int frameCount = project.FrameCount();
     for (int k = 0; k < frameCount; ++k) {
         DrawStoredFrame(canvas, project, k);

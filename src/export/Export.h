@@ -53,10 +53,12 @@ struct TBitmapOptions {
     bool SaveRepeatedFrames = true;
 };
 
-// Called after each frame has been rendered and handled, with the frame's index (0-based) and
-// the number of stored frames; a window shows the progress and lets its pending events run here.
-// Returning false cancels the export: the next frame is not rendered and no further file is
-// written. An empty function never cancels.
+// Called after each step of an export with the number of the step (0-based) and the number of
+// steps: one step per stored frame for the bitmaps, two for a GIF with its global table (its
+// frames are rendered once to count the colours and once to write them), one otherwise. A
+// window shows the progress and lets its pending events run here. Returning false cancels the
+// export: no further frame is rendered and no further file is written. An empty function never
+// cancels.
 using TExportProgress = std::function<bool(int frame, int frameCount)>;
 
 enum class TExportResult { Written, Cancelled };
@@ -75,12 +77,15 @@ int AddGifFrame(TGIFImage& image, const QImage& bitmap, uint16_t delay);
 
 // Renders every stored frame into a new GIF in memory, with the optimisations of `options`
 // applied (colour tables unified first, then merge, then crop). Returns nullptr when the
-// progress function cancelled.
+// progress function cancelled (it is called once per frame). Memory grows with the number of
+// frames; the export itself streams (ExportGif) and writes the bytes this GIF would have.
 std::unique_ptr<TGIFImage> BuildGif(const TProject& project, const TGifOptions& options,
                                     const TExportProgress& progress = {});
 
-// BuildGif, then writes the GIF to `path` (the full file name, extension included), replacing
-// an existing file only when the whole GIF has been written. A cancel writes nothing.
+// Writes the GIF of the stored frames to `path` (the full file name, extension included),
+// replacing an existing file only when the whole GIF has been written; a cancel writes nothing.
+// Memory does not grow with the number of frames: frames are rendered, encoded and released
+// one after the other. The bytes equal those of BuildGif(project, options) saved to a file.
 TExportResult ExportGif(const TProject& project, const QString& path, const TGifOptions& options,
                         const TExportProgress& progress = {});
 

@@ -5,6 +5,8 @@
 #include "gif/GIFImage.h"
 #include "gif/GIFLZW.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 
 namespace {
@@ -118,6 +120,12 @@ void WriteFrame(ByteWriter& out, const TGIFSubImage& frame, int largestBits, TLZ
     }
 }
 
+void WriteHeaderAndScreen(ByteWriter& out, const TGIFImage& image, bool version89a, int largestBits)
+{
+    out.Bytes(version89a ? "GIF89a" : "GIF87a", 6);
+    WriteScreenDescriptor(out, image, largestBits);
+}
+
 } // namespace
 
 QByteArray TGIFWriter::Write(const TGIFImage& image)
@@ -127,12 +135,44 @@ QByteArray TGIFWriter::Write(const TGIFImage& image)
 
     QByteArray bytes;
     ByteWriter out(bytes);
-    out.Bytes(NeedsVersion89a(image) ? "GIF89a" : "GIF87a", 6);
     const int largestBits = LargestBitsPerPixel(image);
-    WriteScreenDescriptor(out, image, largestBits);
+    WriteHeaderAndScreen(out, image, NeedsVersion89a(image), largestBits);
     TLZWEncoder encoder;
     for (int i = 0; i < image.FrameCount(); ++i)
         WriteFrame(out, image.Frame(i), largestBits, encoder);
     out.U8(Trailer);
     return bytes;
+}
+
+// ---- TGIFStreamWriter ----
+
+void TGIFStreamWriter::WriteHeader(const TGIFImage& image, bool version89a, int bits)
+{
+    largestBits = bits;
+    ByteWriter out(buffer);
+    WriteHeaderAndScreen(out, image, version89a, largestBits);
+    Flush();
+}
+
+void TGIFStreamWriter::WriteFrame(const TGIFSubImage& frame)
+{
+    ByteWriter out(buffer);
+    ::WriteFrame(out, frame, largestBits, encoder);
+    Flush();
+}
+
+void TGIFStreamWriter::WriteTrailer()
+{
+    ByteWriter out(buffer);
+    out.U8(Trailer);
+    Flush();
+}
+
+void TGIFStreamWriter::Flush()
+{
+    const qint64 written = device.write(buffer);
+    if (written != buffer.size())
+        throw KeltoError(QStringLiteral("cannot write the GIF: %1").arg(device.errorString()));
+    // Cleared without giving back the memory, so the next frame reuses it.
+    buffer.resize(0);
 }

@@ -267,8 +267,8 @@ TEST_F(ExportTest, CancelDuringFrameFiveWritesNothingAndALaterExportWorks)
     FillFrames(project, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     const QString path = Path(QStringLiteral("anim.gif"));
     std::vector<int> reported;
-    const auto cancelAtFive = [&](int frame, int frameCount) {
-        EXPECT_EQ(frameCount, 10);
+    const auto cancelAtFive = [&](int frame, int stepCount) {
+        EXPECT_EQ(stepCount, 20);  // each frame is rendered twice
         reported.push_back(frame);
         return frame < 4;
     };
