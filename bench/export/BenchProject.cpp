@@ -4,14 +4,13 @@
 
 #include <cmath>
 
-void FillBenchProject(TProject& project, int frameCount, int width, int height)
+void FillBenchProject(TProject& project, int frameCount, int width, int height, int figures)
 {
     project.AnimationWidth = width;
     project.AnimationHeight = height;
-    constexpr int Figures = 5;
     for (int f = 0; f < frameCount; ++f) {
         TFigures frame;
-        for (int k = 0; k < Figures; ++k) {
+        for (int k = 0; k < figures; ++k) {
             TFigure figure = project.NewFigure(TFigureTypeList::StickmanSlot);
             // Spread across the canvas, each walking at its own pace.
             const float dx = static_cast<float>((k - 2) * width / 6 + ((f * (k + 1)) % 40) - 20);

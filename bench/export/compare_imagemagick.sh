@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Side by side: our GIF export of 300 frames of 505 x 425 with five Stickmen each (delay 5,
-# all optimisations on) against ImageMagick building an optimised animated GIF from the same
-# frames written as BMP files. Prints frames per second, the speed ratio and the peak memory
-# of our export against its target of 1.5 x frames x width x height bytes.
+# Side by side, each as a whole process on the same animation (300 frames of 505 x 425 with
+# five Stickmen each, delay 5):
+#   kelto         kelto-cli export of the project file, all optimisations on
+#   imagemagick   convert -layers Optimize on the same frames written as BMP files
+#   gifsicle -O3  on the same frames as an unoptimised GIF (kelto-cli export --no-merge --no-crop)
+# The three run in turn, ROUNDS times (default 3); the script prints the minimum and the median
+# wall-clock time of each, the file sizes, and how many times slower each peer is than kelto.
 #
 #   bench/export/compare_imagemagick.sh [BUILD_DIR]
 # BUILD_DIR is a Release build configured with -DKELTO_BENCH=ON (default build/bench); the
-# script builds export_compare in it.
+# script builds kelto-cli and export_compare in it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/bench}
+rounds=${ROUNDS:-3}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELTO_BENCH=ON -DKELTO_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target export_compare >/dev/null
+cmake --build "$build" --target export_compare kelto-cli >/dev/null
 tool=$build/bench/export/export_compare
+cli=$build/src/cli/kelto-cli
 
 # ImageMagick's own convert (not a wrapper in front of it), when it is there.
 convert=convert
@@ -23,23 +28,34 @@ if [ -x /usr/bin/convert ]; then convert=/usr/bin/convert; fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
 
-frames=300 width=505 height=425
-QT_QPA_PLATFORM=offscreen "$tool" bitmaps "$work/frames"
-read -r ours_seconds ours_fps ours_peak < <(QT_QPA_PLATFORM=offscreen "$tool" gif "$work/ours.gif")
+"$tool" project "$work/bench.klt" 300 5
+"$cli" export "$work/bench.klt" "$work/frame.bmp" --no-repeats
+"$cli" export "$work/bench.klt" "$work/plain.gif" --delay 5 --no-merge --no-crop
 
-start=$(date +%s.%N)
-"$convert" -delay 5 "$work"/frames*.bmp -layers Optimize "$work/magick.gif"
-end=$(date +%s.%N)
+run_kelto() { "$cli" export "$work/bench.klt" "$work/kelto.gif" --delay 5; }
+run_imagemagick() { "$convert" -delay 5 "$work"/frame*.bmp -layers Optimize "$work/imagemagick.gif"; }
+run_gifsicle() { gifsicle -O3 "$work/plain.gif" -o "$work/gifsicle.gif"; }
 
-awk -v fr="$frames" -v w="$width" -v h="$height" \
-    -v os="$ours_seconds" -v peak="$ours_peak" -v start="$start" -v end="$end" \
-    -v osize="$(stat -c %s "$work/ours.gif")" -v msize="$(stat -c %s "$work/magick.gif")" 'BEGIN {
-  ms = end - start
-  target = 1.5 * fr * w * h
-  printf "frames                 %d of %d x %d\n", fr, w, h
-  printf "kelto export           %.2f s  %.1f frames/s  %d bytes\n", os, fr / os, osize
-  printf "imagemagick            %.2f s  %.1f frames/s  %d bytes\n", ms, fr / ms, msize
-  printf "speed ratio            %.1f x (target at least 10 x)\n", ms / os
-  printf "peak memory of export  %.1f MB (target at most %.1f MB)\n", peak / 1e6, target / 1e6
-}'
+peers=(kelto imagemagick gifsicle)
+for ((r = 0; r < rounds; r++)); do
+  for peer in "${peers[@]}"; do
+    start=$(date +%s%N)
+    "run_$peer"
+    end=$(date +%s%N)
+    echo "$(( (end - start) / 1000 ))" >> "$work/$peer.times"
+  done
+done
+
+stats() {  # min and median of a list of microseconds, in seconds
+  sort -n "$1" | awk '{ t[NR] = $1 } END { m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.3f %.3f\n", t[1] / 1e6, m / 1e6 }'
+}
+read -r kmin kmed < <(stats "$work/kelto.times")
+echo "300 frames of 505 x 425, $rounds rounds, wall-clock seconds of whole processes"
+printf "%-13s %8s %8s %11s %14s\n" "" min median bytes "x kelto (med)"
+for peer in "${peers[@]}"; do
+  read -r min med < <(stats "$work/$peer.times")
+  awk -v p="$peer" -v a="$min" -v b="$med" -v k="$kmed" -v s="$(stat -c %s "$work/$peer.gif")" \
+    'BEGIN { printf "%-13s %8.3f %8.3f %11d %14.2f\n", p, a, b, s, b / k }'
+done

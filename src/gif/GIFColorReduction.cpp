@@ -42,6 +42,11 @@ TCubeLookup TNetscapeColorLookup::Lookup(uint8_t red, uint8_t green, uint8_t blu
             {static_cast<uint8_t>(51 * r), static_cast<uint8_t>(51 * g), static_cast<uint8_t>(51 * b)}};
 }
 
+void QuantizeRgb32RowToCube(const uint32_t* source, uint8_t* dest, int width)
+{
+    QuantizeRowRgb32(source, dest, width);
+}
+
 std::vector<TGIFColor> CubePalette256()
 {
     std::vector<TGIFColor> palette(256);

@@ -34,6 +34,9 @@ public:
 // The 256-entry table of a reduced frame: the 216 cube colours, then black.
 std::vector<TGIFColor> CubePalette256();
 
+// Writes the cube indices of `width` RGB32 pixels (alpha ignored) to `dest`.
+void QuantizeRgb32RowToCube(const uint32_t* source, uint8_t* dest, int width);
+
 // Writes the cube index of every pixel of `source` (any format; alpha is ignored) into
 // `dest`, `destStride` bytes per row.
 void QuantizeToCube(const QImage& source, uint8_t* dest, qsizetype destStride);
