@@ -1,6 +1,9 @@
 #include "cli/CommandLine.h"
 
 #include "export/Export.h"
+#include "export/ExportFormats.h"
+#include "export/VideoExport.h"
+#include "export/WebPExport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +23,9 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
     case TCliCommand::Info:
         return {{"--json", false}};
     case TCliCommand::Export:
-        return {{"--delay", true},    {"--shrink", true},     {"--no-merge", false},
-                {"--no-crop", false}, {"--no-palette", false}, {"--no-repeats", false}};
+        return {{"--delay", true},       {"--shrink", true},     {"--no-merge", false}, {"--no-crop", false},
+                {"--no-palette", false}, {"--no-repeats", false}, {"--quality", true},  {"--fps", true},
+                {"--lossy", false},      {"--best", false}};
     case TCliCommand::Render:
         return {{"--zoom", true}};
     case TCliCommand::Upgrade:
@@ -103,26 +107,68 @@ void SetOption(TCliRequest& request, const QString& name, const QString& value)
         request.NoPalette = true;
     else if (name == QLatin1String("--no-repeats"))
         request.NoRepeats = true;
+    else if (name == QLatin1String("--quality"))
+        request.Quality = IntegerValue(name, value, TVideoOptions::MinQuality, TVideoOptions::MaxQuality);
+    else if (name == QLatin1String("--fps"))
+        request.Fps = IntegerValue(name, value, 1, TVideoOptions::MaxFps);
+    else if (name == QLatin1String("--lossy"))
+        request.Lossy = true;
+    else if (name == QLatin1String("--best"))
+        request.Best = true;
     else if (name == QLatin1String("--zoom"))
         request.Zoom = ZoomValue(value);
 }
 
-// The GIF options and the BMP option exclude each other; which one applies follows from OUT.
+// Which export options apply to which formats; the output's extension decides the format.
+struct TExportOptionUse {
+    const char* Name;
+    bool (*Given)(const TCliRequest&);
+    std::vector<TExportFormat> Formats;
+};
+
+const std::vector<TExportOptionUse>& ExportOptionUses()
+{
+    using F = TExportFormat;
+    static const std::vector<TExportOptionUse> uses{
+        {"--delay", [](const TCliRequest& r) { return r.Delay.has_value(); }, {F::Gif}},
+        {"--shrink", [](const TCliRequest& r) { return r.Shrink.has_value(); }, {F::Gif}},
+        {"--no-merge", [](const TCliRequest& r) { return r.NoMerge; }, {F::Gif}},
+        {"--no-crop", [](const TCliRequest& r) { return r.NoCrop; }, {F::Gif}},
+        {"--no-palette", [](const TCliRequest& r) { return r.NoPalette; }, {F::Gif}},
+        {"--no-repeats", [](const TCliRequest& r) { return r.NoRepeats; }, {F::Bitmaps}},
+        {"--quality", [](const TCliRequest& r) { return r.Quality.has_value(); }, {F::Mp4, F::WebM, F::WebP}},
+        {"--fps", [](const TCliRequest& r) { return r.Fps.has_value(); }, {F::Mp4, F::WebM}},
+        {"--lossy", [](const TCliRequest& r) { return r.Lossy; }, {F::WebP}},
+        {"--best", [](const TCliRequest& r) { return r.Best; }, {F::Apng}},
+    };
+    return uses;
+}
+
+QString FormatNames(const std::vector<TExportFormat>& formats)
+{
+    QStringList names;
+    for (const TExportFormat format : formats)
+        names << QStringLiteral(".") + ExportFormatInfo(format).Extension;
+    return names.join(QStringLiteral(", "));
+}
+
 void CheckExportOptions(const TCliRequest& request)
 {
     const QString& out = request.Files[1];
-    const bool gifOptions = request.Delay || request.Shrink || request.NoMerge || request.NoCrop || request.NoPalette;
-    if (HasExtension(out, ".gif")) {
-        if (request.NoRepeats)
-            throw UsageError(QStringLiteral("--no-repeats applies to a BMP series, not to %1").arg(out));
-    } else if (HasExtension(out, ".bmp")) {
-        if (gifOptions)
-            throw UsageError(QStringLiteral("--delay, --shrink, --no-merge, --no-crop and --no-palette apply to a GIF, "
-                                            "not to %1")
-                                 .arg(out));
-    } else {
-        throw UsageError(QStringLiteral("the export target must end in .gif or .bmp: %1").arg(out));
+    const std::optional<TExportFormat> format = ExportFormatOfPath(out);
+    if (!format) {
+        std::vector<TExportFormat> all;
+        for (const TExportFormatInfo& info : ExportFormats())
+            all.push_back(info.Format);
+        throw UsageError(QStringLiteral("the export target must end in %1: %2").arg(FormatNames(all), out));
     }
+    for (const TExportOptionUse& use : ExportOptionUses()) {
+        if (use.Given(request) && std::find(use.Formats.begin(), use.Formats.end(), *format) == use.Formats.end())
+            throw UsageError(QStringLiteral("%1 applies to %2, not to %3")
+                                 .arg(QLatin1String(use.Name), FormatNames(use.Formats), out));
+    }
+    if (request.Quality && *format == TExportFormat::WebP && !request.Lossy)
+        throw UsageError(QStringLiteral("--quality applies to a lossy WebP: add --lossy"));
 }
 
 void CheckFiles(const TCliRequest& request)
@@ -152,6 +198,9 @@ QString UsageText()
         "  kelto-cli info [--json] FILE.klt|FILE.stk\n"
         "  kelto-cli export PROJECT.klt OUT.gif [--delay N] [--shrink N] [--no-merge] [--no-crop] [--no-palette]\n"
         "  kelto-cli export PROJECT.klt OUT.bmp [--no-repeats]\n"
+        "  kelto-cli export PROJECT.klt OUT.mp4|OUT.webm [--quality N] [--fps N]\n"
+        "  kelto-cli export PROJECT.klt OUT.png [--best]\n"
+        "  kelto-cli export PROJECT.klt OUT.webp [--lossy [--quality N]]\n"
         "  kelto-cli render PROJECT.klt FRAME OUT.png|OUT.bmp [--zoom Z]\n"
         "  kelto-cli upgrade IN.klt OUT.klt\n"
         "  kelto-cli help\n"
@@ -160,6 +209,10 @@ QString UsageText()
         "  export   animated GIF (delay 1..1000000 hundredths of a second per repeat, default 1;\n"
         "           shrink 1..9, default 1; merge, crop and palette optimisations on unless turned off)\n"
         "           or numbered BMP files OUT0.bmp, OUT1.bmp, ... with \"rep\" copies of repeated frames\n"
+        "           or, at the editor's playback speed: H.264 video (.mp4) or VP9 video (.webm) with\n"
+        "           quality 0..100 (default 65) at the playback rate (at most 60 frames per second,\n"
+        "           or --fps N when lower); an animated PNG (lossless; --best: smaller, slower);\n"
+        "           an animated WebP (lossless unless --lossy, with quality 0..100, default 90)\n"
         "  render   one stored frame, numbered from 1, at zoom Z (default 1)\n"
         "  upgrade  reads any project the editor opens (version 3 or 2) and writes a current one\n"
         "\n"

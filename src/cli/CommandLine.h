@@ -32,6 +32,10 @@ struct TCliRequest {
     bool NoCrop = false;                 // export to GIF
     bool NoPalette = false;              // export to GIF
     bool NoRepeats = false;              // export to BMP
+    std::optional<int> Quality;          // export to MP4, WebM, or lossy WebP
+    std::optional<int> Fps;              // export to MP4, WebM
+    bool Lossy = false;                  // export to WebP
+    bool Best = false;                   // export to animated PNG
     std::optional<double> Zoom;          // render
 };
 

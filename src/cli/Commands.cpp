@@ -1,7 +1,11 @@
 #include "cli/Commands.h"
 
 #include "cli/FileSummary.h"
+#include "export/ApngExport.h"
 #include "export/Export.h"
+#include "export/ExportFormats.h"
+#include "export/VideoExport.h"
+#include "export/WebPExport.h"
 #include "core/Compression.h"
 #include "figure/FigureType.h"
 #include "core/FileIO.h"
@@ -221,6 +225,22 @@ TGifOptions GifOptions(const TCliRequest& request)
     return options;
 }
 
+TVideoOptions VideoOptions(const TCliRequest& request)
+{
+    TVideoOptions options;
+    options.Quality = request.Quality.value_or(options.Quality);
+    options.Fps = request.Fps.value_or(options.Fps);
+    return options;
+}
+
+TWebPOptions WebPOptions(const TCliRequest& request)
+{
+    TWebPOptions options;
+    options.Lossy = request.Lossy;
+    options.Quality = request.Quality.value_or(options.Quality);
+    return options;
+}
+
 void RunExport(const TCliRequest& request, const TCliOutput& output)
 {
     const QString& path = request.Files[0];
@@ -231,12 +251,28 @@ void RunExport(const TCliRequest& request, const TCliOutput& output)
         throw FileError(path, NoFramesMessage);
     const TExportProgress progress = ProgressReporter(output);
     OnFile(out, [&] {
-        if (HasExtension(out, ".gif")) {
+        switch (*ExportFormatOfPath(out)) {
+        case TExportFormat::Gif:
             ExportGif(project, out, GifOptions(request), progress);
-        } else {
+            break;
+        case TExportFormat::Bitmaps: {
             TBitmapOptions options;
             options.SaveRepeatedFrames = !request.NoRepeats;
             ExportBitmaps(project, RemoveExtention(out), options, progress);
+            break;
+        }
+        case TExportFormat::Mp4:
+            ExportVideo(project, out, TVideoCodec::H264, VideoOptions(request), progress);
+            break;
+        case TExportFormat::WebM:
+            ExportVideo(project, out, TVideoCodec::Vp9, VideoOptions(request), progress);
+            break;
+        case TExportFormat::Apng:
+            ExportApng(project, out, TApngOptions{request.Best}, progress);
+            break;
+        case TExportFormat::WebP:
+            ExportWebP(project, out, WebPOptions(request), progress);
+            break;
         }
     });
 }

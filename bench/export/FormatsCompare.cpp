@@ -1,0 +1,115 @@
+// The Kelto side of compare_ffmpeg.sh and memory_formats.sh: the benchmark animation (five
+// walking Stickmen on 505 x 425) as a project file, as raw frames, or exported in-process.
+//
+//   formats_compare project FILE.klt FRAMES     writes the animation as a project
+//   formats_compare raw FRAMES                  writes the frames as packed RGB to stdout, each
+//                                               as often as the video shows it, padded to even sides
+//   formats_compare export OUT.EXT FRAMES       exports by the extension (.mp4 .webm .png .webp .gif)
+//                                               with default options and prints "seconds peak_bytes"
+
+#include "BenchProject.h"
+
+#include "export/ApngExport.h"
+#include "export/Export.h"
+#include "export/ExportFormats.h"
+#include "export/FrameSource.h"
+#include "export/VideoExport.h"
+#include "export/WebPExport.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "core/FileIO.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+long PeakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+void WriteRaw(const TProject& project)
+{
+    TFrameSource frames(project);
+    const TVideoRate rate = VideoRate(frames.IntervalMs(), 0);
+    const int width = project.AnimationWidth + project.AnimationWidth % 2;
+    const int height = project.AnimationHeight + project.AnimationHeight % 2;
+    std::vector<unsigned char> picture(size_t(width) * height * 3, 255);
+    while (frames.Next()) {
+        const QImage& canvas = frames.Image();
+        for (int y = 0; y < canvas.height(); ++y) {
+            const auto* source = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+            unsigned char* target = picture.data() + size_t(y) * width * 3;
+            for (int x = 0; x < canvas.width(); ++x) {
+                *target++ = static_cast<unsigned char>(qRed(source[x]));
+                *target++ = static_cast<unsigned char>(qGreen(source[x]));
+                *target++ = static_cast<unsigned char>(qBlue(source[x]));
+            }
+        }
+        const int64_t copies = VideoFramesBefore(frames.EndMs(), rate) - VideoFramesBefore(frames.StartMs(), rate);
+        for (int64_t i = 0; i < copies; ++i)
+            std::fwrite(picture.data(), 1, picture.size(), stdout);
+    }
+}
+
+void Export(const TProject& project, const QString& out)
+{
+    switch (ExportFormatOfPath(out).value_or(TExportFormat::Bitmaps)) {
+    case TExportFormat::Mp4:
+        ExportVideo(project, out, TVideoCodec::H264, {});
+        break;
+    case TExportFormat::WebM:
+        ExportVideo(project, out, TVideoCodec::Vp9, {});
+        break;
+    case TExportFormat::Apng:
+        ExportApng(project, out, {});
+        break;
+    case TExportFormat::WebP:
+        ExportWebP(project, out, {});
+        break;
+    case TExportFormat::Gif:
+        ExportGif(project, out, {});
+        break;
+    case TExportFormat::Bitmaps:
+        std::fprintf(stderr, "unknown format %s\n", qPrintable(out));
+        std::exit(2);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    const bool isRaw = args.size() == 3 && args[1] == QLatin1String("raw");
+    if (!isRaw && args.size() != 4) {
+        std::fprintf(stderr, "usage: formats_compare project FILE.klt FRAMES | raw FRAMES | export OUT FRAMES\n");
+        return 2;
+    }
+    TProject project;
+    FillBenchProject(project, args.back().toInt());
+    if (isRaw) {
+        WriteRaw(project);
+        return 0;
+    }
+    if (args[1] == QLatin1String("project")) {
+        WriteFileAtomically(args[2], ProjectFileBytes(project));
+        return 0;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    Export(project, args[2]);
+    std::printf("%.3f %ld\n", static_cast<double>(timer.nsecsElapsed()) / 1e9, PeakResidentBytes());
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "export/FFmpegOutput.h"
+
+#include "core/KeltoError.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+#include <QFileInfo>
+
+namespace {
+
+// An AVDictionary built from name/value pairs, freed with the object.
+class TDictionary {
+public:
+    explicit TDictionary(const TFFmpegOutput::TOptions& options)
+    {
+        for (const auto& [name, value] : options)
+            av_dict_set(&dictionary, name, value, 0);
+    }
+    ~TDictionary() { av_dict_free(&dictionary); }
+    TDictionary(const TDictionary&) = delete;
+    TDictionary& operator=(const TDictionary&) = delete;
+    AVDictionary** Get() { return &dictionary; }
+
+private:
+    AVDictionary* dictionary = nullptr;
+};
+
+QString ErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromLocal8Bit(text);
+}
+
+}  // namespace
+
+void TFFmpegOutput::TFreeFormat::operator()(AVFormatContext* format) const
+{
+    if (format->pb)
+        avio_closep(&format->pb);
+    avformat_free_context(format);
+}
+
+void TFFmpegOutput::TFreeCodec::operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+void TFFmpegOutput::TFreeFrame::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+void TFFmpegOutput::TFreePacket::operator()(AVPacket* packet) const { av_packet_free(&packet); }
+
+TFFmpegOutput::TFFmpegOutput(const QString& target, const TSettings& settings) : target(target), file(target)
+{
+    // Failures reach the user as KeltoError; the libraries' own chatter would only clutter a
+    // terminal.
+    av_log_set_level(AV_LOG_QUIET);
+    const AVCodec* encoder = avcodec_find_encoder_by_name(settings.Encoder);
+    if (!encoder)
+        throw KeltoError(QStringLiteral("this system's FFmpeg has no %1 encoder").arg(QLatin1String(settings.Encoder)));
+    AVFormatContext* newFormat = nullptr;
+    int code = avformat_alloc_output_context2(&newFormat, nullptr, settings.Muxer, file.LocalPath().constData());
+    if (code < 0)
+        Fail("prepare", code);
+    format.reset(newFormat);
+    stream = avformat_new_stream(format.get(), nullptr);
+    codec.reset(avcodec_alloc_context3(encoder));
+    frame.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    if (!stream || !codec || !frame || !packet)
+        Fail("prepare", AVERROR(ENOMEM));
+
+    codec->width = settings.Width;
+    codec->height = settings.Height;
+    codec->pix_fmt = settings.PixelFormat;
+    codec->time_base = settings.TimeBase;
+    codec->framerate = settings.FrameRate;
+    codec->sample_aspect_ratio = AVRational{1, 1};
+    codec->thread_count = 0;  // as many as the machine has
+    if (settings.TagBt601Video) {
+        codec->color_range = AVCOL_RANGE_MPEG;
+        codec->colorspace = AVCOL_SPC_SMPTE170M;
+        codec->color_primaries = AVCOL_PRI_BT709;  // sRGB's primaries
+        codec->color_trc = AVCOL_TRC_IEC61966_2_1;
+    }
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    TDictionary encoderOptions(settings.EncoderOptions);
+    code = avcodec_open2(codec.get(), encoder, encoderOptions.Get());
+    if (code < 0)
+        Fail("start the encoder for", code);
+    code = avcodec_parameters_from_context(stream->codecpar, codec.get());
+    if (code < 0)
+        Fail("prepare", code);
+    stream->time_base = codec->time_base;
+    stream->avg_frame_rate = settings.FrameRate;
+    stream->sample_aspect_ratio = codec->sample_aspect_ratio;
+
+    frame->format = codec->pix_fmt;
+    frame->width = codec->width;
+    frame->height = codec->height;
+    code = av_frame_get_buffer(frame.get(), 0);
+    if (code < 0)
+        Fail("prepare", code);
+
+    code = avio_open(&format->pb, file.LocalPath().constData(), AVIO_FLAG_WRITE);
+    if (code < 0)
+        Fail("open", code);
+    TDictionary muxerOptions(settings.MuxerOptions);
+    code = avformat_write_header(format.get(), muxerOptions.Get());
+    if (code < 0)
+        Fail("write", code);
+}
+
+TFFmpegOutput::~TFFmpegOutput() = default;
+
+AVFrame* TFFmpegOutput::WritableFrame()
+{
+    const int code = av_frame_make_writable(frame.get());
+    if (code < 0)
+        Fail("encode", code);
+    return frame.get();
+}
+
+void TFFmpegOutput::Send(int64_t pts, int64_t duration)
+{
+    frame->pts = pts;
+    durations[pts] = duration;
+    const int code = avcodec_send_frame(codec.get(), frame.get());
+    if (code < 0)
+        Fail("encode", code);
+    Drain();
+}
+
+void TFFmpegOutput::Finish()
+{
+    int code = avcodec_send_frame(codec.get(), nullptr);
+    if (code < 0)
+        Fail("encode", code);
+    Drain();
+    code = av_write_trailer(format.get());
+    if (code < 0)
+        Fail("write", code);
+    code = avio_closep(&format->pb);
+    if (code < 0)
+        Fail("write", code);
+    file.Commit();
+}
+
+void TFFmpegOutput::Drain()
+{
+    for (;;) {
+        int code = avcodec_receive_packet(codec.get(), packet.get());
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
+            return;
+        if (code < 0)
+            Fail("encode", code);
+        if (const auto found = durations.find(packet->pts); found != durations.end()) {
+            packet->duration = found->second;
+            durations.erase(found);
+        }
+        packet->stream_index = stream->index;
+        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+        code = av_interleaved_write_frame(format.get(), packet.get());  // takes the packet's data
+        if (code < 0)
+            Fail("write", code);
+    }
+}
+
+void TFFmpegOutput::Fail(const char* what, int code) const
+{
+    throw KeltoError(QStringLiteral("cannot %1 %2: %3")
+                         .arg(QLatin1String(what), QFileInfo(target).fileName(), ErrorText(code)));
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "export/AsideFile.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
+}
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+// One video stream encoded by FFmpeg's libavcodec and written by one of libavformat's muxers
+// to a file beside the target, renamed over the target by Finish. Destroying an unfinished
+// output (a cancel, an error) frees everything and leaves no file behind.
+//
+// Typical use:
+//   TFFmpegOutput out(path, settings);
+//   AVFrame* frame = out.WritableFrame();   // fill its planes
+//   out.Send(pts, duration);
+//   out.Finish();
+class TFFmpegOutput {
+public:
+    using TOptions = std::vector<std::pair<const char*, const char*>>;
+
+    struct TSettings {
+        const char* Muxer = nullptr;    // libavformat's short name: "mp4", "webm", "apng"
+        const char* Encoder = nullptr;  // libavcodec's encoder name: "libx264", "libvpx-vp9", "apng"
+        AVPixelFormat PixelFormat = AV_PIX_FMT_NONE;
+        int Width = 0;
+        int Height = 0;
+        AVRational TimeBase{1, 1000};    // of the pts and durations given to Send
+        AVRational FrameRate{0, 1};      // constant rate, or 0/1 for frames of varying length
+        bool TagBt601Video = false;      // limited-range BT.601 colours from sRGB pictures
+        TOptions EncoderOptions;
+        TOptions MuxerOptions;
+    };
+
+    // Opens the encoder and the muxer and writes the file header. Throws KeltoError.
+    TFFmpegOutput(const QString& target, const TSettings& settings);
+    ~TFFmpegOutput();
+    TFFmpegOutput(const TFFmpegOutput&) = delete;
+    TFFmpegOutput& operator=(const TFFmpegOutput&) = delete;
+
+    // The picture to fill before the next Send; the encoder may still hold the last one, in
+    // which case this is a fresh buffer.
+    AVFrame* WritableFrame();
+    // Encodes the current picture shown from `pts` for `duration` (in the time base).
+    void Send(int64_t pts, int64_t duration);
+    // Drains the encoder, writes the trailer and renames the file into place.
+    void Finish();
+
+private:
+    void Drain();
+    [[noreturn]] void Fail(const char* what, int code) const;
+
+    struct TFreeFormat {
+        void operator()(AVFormatContext* format) const;
+    };
+    struct TFreeCodec {
+        void operator()(AVCodecContext* codec) const;
+    };
+    struct TFreeFrame {
+        void operator()(AVFrame* frame) const;
+    };
+    struct TFreePacket {
+        void operator()(AVPacket* packet) const;
+    };
+
+    QString target;
+    TAsideFile file;
+    // Declared so that the muxer (and its open file) goes before the temporary file is removed.
+    std::unique_ptr<AVFormatContext, TFreeFormat> format;
+    std::unique_ptr<AVCodecContext, TFreeCodec> codec;
+    std::unique_ptr<AVFrame, TFreeFrame> frame;
+    std::unique_ptr<AVPacket, TFreePacket> packet;
+    AVStream* stream = nullptr;  // owned by format
+    // Durations of pictures sent but not yet come out of the encoder, by pts.
+    std::map<int64_t, int64_t> durations;
+};

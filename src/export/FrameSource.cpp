@@ -1,0 +1,38 @@
+#include "export/FrameSource.h"
+
+#include "core/KeltoError.h"
+#include "export/Export.h"
+#include "project/FrameDrawing.h"
+#include "project/Project.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+TFrameSource::TFrameSource(const TProject& project)
+    : project(project), intervalMs(std::clamp(project.FrameRate, 1, 100))
+{
+    if (project.FrameCount() == 0)
+        throw KeltoError(NoFramesMessage);
+    for (const uint16_t repeat : project.FrameRepeats)
+        totalMs += int64_t(repeat) * intervalMs;
+    canvas = NewCanvas(project.AnimationWidth, project.AnimationHeight);
+    if (canvas.isNull())
+        throw KeltoError(QStringLiteral("there is not enough memory for a %1 x %2 frame")
+                             .arg(project.AnimationWidth)
+                             .arg(project.AnimationHeight));
+}
+
+int TFrameSource::FrameCount() const { return project.FrameCount(); }
+
+bool TFrameSource::Next()
+{
+    if (index + 1 >= FrameCount())
+        return false;
+    startMs += durationMs;
+    ++index;
+    durationMs = int64_t(project.FrameRepeats[static_cast<size_t>(index)]) * intervalMs;
+    QPainter painter(&canvas);
+    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], 1.0f);
+    return true;
+}
