@@ -39,7 +39,11 @@ TExportResult ExportApng(const TProject& project, const QString& path, const TAp
     settings.Height = frames.Image().height();
     settings.TimeBase = AVRational{1, 1000};
     settings.EncoderOptions = {{"pred", options.BestCompression ? "mixed" : "paeth"}};
-    settings.MuxerOptions = {{"plays", "0"}};  // loop forever
+    // The muxer takes each frame's delay from the start of the next one; the last frame's
+    // has to be given.
+    const QByteArray finalDelay = QByteArray::number(frames.DurationOfMs(frames.FrameCount() - 1)) + "/1000";
+    // "plays" 0: loop forever.
+    settings.MuxerOptions = {{"plays", "0"}, {"final_delay", finalDelay.constData()}};
     TFFmpegOutput output(path, settings);
 
     while (frames.Next()) {

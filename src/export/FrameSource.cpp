@@ -25,13 +25,18 @@ TFrameSource::TFrameSource(const TProject& project)
 
 int TFrameSource::FrameCount() const { return project.FrameCount(); }
 
+int64_t TFrameSource::DurationOfMs(int frame) const
+{
+    return int64_t(project.FrameRepeats[static_cast<size_t>(frame)]) * intervalMs;
+}
+
 bool TFrameSource::Next()
 {
     if (index + 1 >= FrameCount())
         return false;
     startMs += durationMs;
     ++index;
-    durationMs = int64_t(project.FrameRepeats[static_cast<size_t>(index)]) * intervalMs;
+    durationMs = DurationOfMs(index);
     QPainter painter(&canvas);
     DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], 1.0f);
     return true;

@@ -25,6 +25,8 @@ public:
     int FrameCount() const;
     // The playback interval: milliseconds per repeat, the rate control's position (1..100).
     int IntervalMs() const { return intervalMs; }
+    // How long stored frame `index` stays.
+    int64_t DurationOfMs(int index) const;
     // The playing time of all stored frames together.
     int64_t TotalMs() const { return totalMs; }
 
