@@ -4,6 +4,7 @@
 #include "editor/Autosave.h"
 #include "editor/CanvasView.h"
 #include "editor/Editor.h"
+#include "editor/ExportOptionsForms.h"
 #include "editor/GifOptionsForm.h"
 #include "editor/Loaders.h"
 #include "editor/OptionsForm.h"
@@ -547,9 +548,11 @@ void TMainForm::SaveAnimation1Click()
         progressForm = new TProgressForm(this);
     if (!gifOptionsForm)
         gifOptionsForm = new TGifOptionsForm(*progressForm, this);
+    if (!exportOptionsForms)
+        exportOptionsForms = std::make_unique<TExportOptionsForms>(*progressForm, this);
     // The hourglass over the canvas while the save runs; restored however it ends.
     scrollBox2->setCursor(Qt::WaitCursor);
-    RunCommand([this] { SaveAnimation(*editor, *gifOptionsForm, *progressForm); });
+    RunCommand([this] { SaveAnimation(*editor, *gifOptionsForm, *exportOptionsForms, *progressForm); });
     scrollBox2->unsetCursor();
 }
 

@@ -30,6 +30,7 @@ class TCanvasView;
 class TEditor;
 class TFigureType;
 class TInteraction;
+class TExportOptionsForms;
 class TGifOptionsForm;
 class TOptionsForm;
 class TProgressForm;
@@ -169,6 +170,7 @@ private:
     // The export's windows, made on first use and kept, so the GIF options stay between exports.
     TProgressForm* progressForm = nullptr;
     TGifOptionsForm* gifOptionsForm = nullptr;
+    std::unique_ptr<TExportOptionsForms> exportOptionsForms;  // video, animated PNG and WebP
     std::function<void()> showBuilder;
     std::function<void(const TFigureType&)> editBuilderType;
     QString programFolder;

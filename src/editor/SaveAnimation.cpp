@@ -1,6 +1,7 @@
 #include "editor/SaveAnimation.h"
 
 #include "editor/Editor.h"
+#include "editor/ExportOptionsForms.h"
 #include "editor/GifOptionsForm.h"
 #include "editor/Interaction.h"
 #include "editor/ProgressForm.h"
@@ -8,6 +9,35 @@
 #include "project/ProjectFile.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString ProjectExtension = QStringLiteral("klt");
+
+// The type a chosen file is saved as: the one its typed extension names, else the selected one.
+std::optional<TExportFormat> ChosenFormat(const QString& path, int filterIndex)
+{
+    if (path.endsWith(QLatin1Char('.') + ProjectExtension, Qt::CaseInsensitive))
+        return std::nullopt;
+    if (const std::optional<TExportFormat> typed = ExportFormatOfPath(path))
+        return typed;
+    if (filterIndex <= 1)
+        return std::nullopt;
+    const auto& formats = ExportFormats();
+    return formats[std::min(static_cast<size_t>(filterIndex - 2), formats.size() - 1)].Format;
+}
+
+}  // namespace
+
+QString SaveAnimationFilterText()
+{
+    QStringList parts{QStringLiteral("Kelto File (*.klt)"), QStringLiteral("*.klt")};
+    for (const TExportFormatInfo& format : ExportFormats())
+        parts << format.Caption << QStringLiteral("*.") + format.Extension;
+    return parts.join(QLatin1Char('|'));
+}
 
 std::optional<TSaveTarget> ChooseSaveTarget(const TProject& project, TInteraction& ui)
 {
@@ -18,7 +48,7 @@ std::optional<TSaveTarget> ChooseSaveTarget(const TProject& project, TInteractio
     TInteraction::TSaveRequest request;
     request.Filter = SaveAnimationFilter;
     request.FilterIndex = 1;
-    request.DefaultExtension = QStringLiteral("klt");
+    request.DefaultExtension = ProjectExtension;
     const std::optional<TInteraction::TSaveAnswer> answer = ui.SaveFile(request);
     if (!answer)
         return std::nullopt;
@@ -27,18 +57,11 @@ std::optional<TSaveTarget> ChooseSaveTarget(const TProject& project, TInteractio
         return std::nullopt;
 
     TSaveTarget target;
-    target.Name = RemoveExtention(answer->Path);
-    switch (answer->FilterIndex) {
-    case 1:
-        target.Kind = TSaveTarget::TKind::Project;
-        break;
-    case 2:
-        target.Kind = TSaveTarget::TKind::Gif;
-        break;
-    default:
-        target.Kind = TSaveTarget::TKind::Bitmaps;
-        break;
-    }
+    target.Format = ChosenFormat(answer->Path, answer->FilterIndex);
+    // A typed extension of the chosen format goes, whatever its length ("walk.webm").
+    const bool typed = target.Format && ExportFormatOfPath(answer->Path) == target.Format;
+    target.Name = typed ? answer->Path.chopped(ExportFormatInfo(*target.Format).Extension.size() + 1)
+                        : RemoveExtention(answer->Path);
     return target;
 }
 
@@ -50,20 +73,29 @@ TExportResult SaveAnimationAsBitmaps(const TProject& project, const QString& bas
         [&](const TExportProgress& onFrame) { return ExportBitmaps(project, base, options, onFrame); });
 }
 
-void SaveAnimation(TEditor& editor, TGifOptionsForm& gifOptions, TProgressForm& progress)
+void SaveAnimation(TEditor& editor, TGifOptionsForm& gifOptions, TExportOptionsForms& otherOptions,
+                   TProgressForm& progress)
 {
     const std::optional<TSaveTarget> target = ChooseSaveTarget(editor.Project(), editor.Interaction());
     if (!target)
         return;
-    switch (target->Kind) {
-    case TSaveTarget::TKind::Project:
+    if (!target->Format) {
         editor.SaveProject(target->Name);
+        return;
+    }
+    const QString path = target->Name + QLatin1Char('.') + ExportFormatInfo(*target->Format).Extension;
+    switch (*target->Format) {
+    case TExportFormat::Gif:
+        gifOptions.ExecuteFor(editor.Project(), path);
         break;
-    case TSaveTarget::TKind::Gif:
-        gifOptions.ExecuteFor(editor.Project(), target->Name + QStringLiteral(".gif"));
-        break;
-    case TSaveTarget::TKind::Bitmaps:
+    case TExportFormat::Bitmaps:
         SaveAnimationAsBitmaps(editor.Project(), target->Name, progress);
+        break;
+    case TExportFormat::Mp4:
+    case TExportFormat::WebM:
+    case TExportFormat::Apng:
+    case TExportFormat::WebP:
+        otherOptions.For(*target->Format).ExecuteFor(editor.Project(), path);
         break;
     }
 }

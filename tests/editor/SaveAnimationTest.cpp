@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "editor/ExportOptionsForms.h"
 #include "editor/GifOptionsForm.h"
 #include "editor/MainForm.h"
 #include "editor/ProgressForm.h"
@@ -36,6 +37,7 @@ protected:
         editor->CenterFigure(0);
         progress = std::make_unique<TProgressForm>();
         gifOptions = std::make_unique<TGifOptionsForm>(*progress);
+        otherOptions = std::make_unique<TExportOptionsForms>(*progress);
     }
 
     QString Path(const QString& name) const { return folder.filePath(name); }
@@ -60,11 +62,21 @@ protected:
         });
     }
 
-    void Save() { SaveAnimation(*editor, *gifOptions, *progress); }
+    // Runs `act` on an options dialog of the newer formats once it is shown modally.
+    void WhenOptionsShow(TExportOptionsForm& form, std::function<void(TExportOptionsForm&)> act)
+    {
+        QTimer::singleShot(0, &form, [&form, act] {
+            ASSERT_TRUE(form.isVisible());
+            act(form);
+        });
+    }
+
+    void Save() { SaveAnimation(*editor, *gifOptions, *otherOptions, *progress); }
 
     QTemporaryDir folder;
     std::unique_ptr<TProgressForm> progress;
     std::unique_ptr<TGifOptionsForm> gifOptions;
+    std::unique_ptr<TExportOptionsForms> otherOptions;
 };
 
 }  // namespace
@@ -273,4 +285,139 @@ TEST(SaveAndLoadMenus, AreWiredInTheMainWindow)
     form.LoadFigureTypeAction()->trigger();
     EXPECT_EQ(ui.Calls().back().Open.InitialFolder, folder.filePath("figures"));
     EXPECT_TRUE(ui.ScriptFinished());
+}
+
+// --- the newer formats ------------------------------------------------------------------------
+
+TEST_F(SaveAnimationTest, NewTypesFollowTheThreeOldOnes)
+{
+    EXPECT_EQ(SaveAnimationFilter, "Kelto File (*.klt)|*.klt|Gif (*.gif)|*.gif|Bitmap (*.bmp)|*.bmp|"
+                                   "MP4 video (*.mp4)|*.mp4|WebM video (*.webm)|*.webm|"
+                                   "Animated PNG (*.png)|*.png|Animated WebP (*.webp)|*.webp");
+}
+
+TEST_F(SaveAnimationTest, ATypedExtensionOfAnOfferedTypeChoosesThatType)
+{
+    struct Case {
+        QString Typed;
+        int FilterIndex;
+        QString Written;
+        TExportOptionsForm* Dialog;  // nullptr: no dialog of the newer formats
+    };
+    const std::vector<Case> cases = {
+        {"walk.gif", 1, "walk.gif", nullptr},  // the GIF dialog
+        {"walk.klt", 2, "walk.klt", nullptr},
+        {"walk.webm", 1, "walk.webm", &otherOptions->WebM()},
+        {"walk.png", 3, "walk.png", &otherOptions->Apng()},
+        {"walk.MP4", 7, "walk.mp4", &otherOptions->Mp4()},
+        {"walk", 7, "walk.webp", &otherOptions->WebP()},
+        {"walk.txt", 4, "walk.mp4", &otherOptions->Mp4()},
+    };
+    StoreFrames(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        ui.AnswerSave(Path(c.Typed), c.FilterIndex);
+        if (c.Written.endsWith(".gif"))
+            WhenGifOptionsShow([](TGifOptionsForm& form) { form.BitBtn1()->click(); });
+        if (c.Dialog)
+            WhenOptionsShow(*c.Dialog, [](TExportOptionsForm& form) { form.OkButton()->click(); });
+        Save();
+        EXPECT_EQ(Files(), QStringList{c.Written});
+        QFile::remove(Path(c.Written));
+    }
+}
+
+TEST_F(SaveAnimationTest, EachNewDialogKeepsItsValuesForTheNextExport)
+{
+    StoreFrames(3);
+    ui.AnswerSave(Path("walk.webm"), 5);
+    WhenOptionsShow(otherOptions->WebM(), [](TExportOptionsForm&) {});
+    QTimer::singleShot(0, [this] {
+        TVideoOptionsForm& form = otherOptions->WebM();
+        QTest::keyClick(form.SpinEditQuality(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.SpinEditQuality(), "40");
+        form.SpinEditFps()->setValue(12);
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+    });
+    Save();
+    EXPECT_EQ(Files(), QStringList{"walk.webm"});
+    EXPECT_EQ(otherOptions->WebM().Options().Quality, 40);
+    EXPECT_EQ(otherOptions->WebM().Options().Fps, 12);
+    // The MP4 dialog has values of its own.
+    EXPECT_EQ(otherOptions->Mp4().Options().Quality, TVideoOptions::DefaultQuality);
+    EXPECT_EQ(otherOptions->Mp4().Options().Fps, 0);
+    EXPECT_EQ(otherOptions->Mp4().SpinEditFps()->text(), "As played");
+
+    ui.AnswerSave(Path("walk.webp"), 7);
+    QTimer::singleShot(0, [this] {
+        TWebPOptionsForm& form = otherOptions->WebP();
+        EXPECT_FALSE(form.SpinEditQuality()->isEnabled());
+        QTest::mouseClick(form.CheckBoxLossy(), Qt::LeftButton);
+        EXPECT_TRUE(form.SpinEditQuality()->isEnabled());
+        form.SpinEditQuality()->setValue(55);
+        form.OkButton()->click();
+    });
+    Save();
+    EXPECT_TRUE(otherOptions->WebP().Options().Lossy);
+    EXPECT_EQ(otherOptions->WebP().Options().Quality, 55);
+
+    // Cancel exports nothing and keeps the values.
+    ui.AnswerSave(Path("walk.png"), 6);
+    QTimer::singleShot(0, [this] {
+        otherOptions->Apng().CheckBoxBest()->setChecked(true);
+        otherOptions->Apng().CancelButton()->click();
+    });
+    Save();
+    EXPECT_EQ(Files(), (QStringList{"walk.webm", "walk.webp"}));
+    EXPECT_TRUE(otherOptions->Apng().Options().BestCompression);
+}
+
+TEST_F(SaveAnimationTest, OptionsRoundTripThroughTheDialogs)
+{
+    for (const TVideoOptions& options : {TVideoOptions{0, 0}, TVideoOptions{100, 60}, TVideoOptions{37, 9}}) {
+        otherOptions->Mp4().SetOptions(options);
+        EXPECT_EQ(otherOptions->Mp4().Options().Quality, options.Quality);
+        EXPECT_EQ(otherOptions->Mp4().Options().Fps, options.Fps);
+    }
+    for (const TWebPOptions& options : {TWebPOptions{true, 0}, TWebPOptions{false, 100}}) {
+        otherOptions->WebP().SetOptions(options);
+        EXPECT_EQ(otherOptions->WebP().Options().Lossy, options.Lossy);
+        EXPECT_EQ(otherOptions->WebP().Options().Quality, options.Quality);
+        EXPECT_EQ(otherOptions->WebP().SpinEditQuality()->isEnabled(), options.Lossy);
+    }
+    EXPECT_EQ(otherOptions->Mp4().windowTitle(), "MP4 Options");
+    EXPECT_EQ(otherOptions->WebM().windowTitle(), "WebM Options");
+    EXPECT_EQ(otherOptions->Apng().windowTitle(), "Animated PNG Options");
+    EXPECT_EQ(otherOptions->WebP().windowTitle(), "Animated WebP Options");
+}
+
+TEST_F(SaveAnimationTest, CancelInTheProgressWindowLeavesTheOldVideo)
+{
+    StoreFrames(10);
+    WriteFileAtomically(Path("anim.mp4"), "old");
+    const QMetaObject::Connection clickAtFive =
+        QObject::connect(progress->ProgressBar1(), &QProgressBar::valueChanged, progress.get(), [this](int value) {
+            if (value == 40)
+                QMetaObject::invokeMethod(progress->BitBtn1(), &QPushButton::click, Qt::QueuedConnection);
+        });
+    ui.AnswerSave(Path("anim.mp4"), 4);
+    ui.AnswerYes();
+    WhenOptionsShow(otherOptions->Mp4(), [](TExportOptionsForm& form) { form.OkButton()->click(); });
+    Save();
+    QObject::disconnect(clickAtFive);
+    EXPECT_TRUE(progress->ExportCancelled());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(otherOptions->Mp4().isVisible());
+    EXPECT_EQ(Files(), QStringList{"anim.mp4"});
+    EXPECT_EQ(ReadWholeFile(Path("anim.mp4")), QByteArray("old"));
+}
+
+TEST_F(SaveAnimationTest, AnErrorOfANewFormatIsThrownAfterTheDialogsClose)
+{
+    StoreFrames(2);
+    ui.AnswerSave(Path("missing/anim.webp"), 7);
+    WhenOptionsShow(otherOptions->WebP(), [](TExportOptionsForm& form) { form.OkButton()->click(); });
+    EXPECT_THROW(Save(), KeltoError);
+    EXPECT_FALSE(otherOptions->WebP().isVisible());
+    EXPECT_FALSE(progress->isVisible());
 }

@@ -1,0 +1,194 @@
+#include "editor/ExportOptionsForms.h"
+
+#include "editor/ProgressForm.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+
+#include <stdexcept>
+#include <utility>
+
+// --- the shared part -------------------------------------------------------------------------
+
+TExportOptionsForm::TExportOptionsForm(const QString& title, TProgressForm& progress, QWidget* parent)
+    : QDialog(parent, Qt::Tool), progress(progress)
+{
+    setWindowTitle(title);
+    new QFormLayout(this);
+}
+
+void TExportOptionsForm::AddButtons()
+{
+    okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addStretch();
+    static_cast<QFormLayout*>(layout())->addRow(buttons);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    connect(okButton, &QPushButton::clicked, this, &TExportOptionsForm::OkClick);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::optional<TExportResult> TExportOptionsForm::ExecuteFor(const TProject& exported, const QString& path)
+{
+    project = &exported;
+    fileName = path;
+    result.reset();
+    error = nullptr;
+    exec();
+    project = nullptr;
+    // An exception must not cross Qt's event loop; it is thrown once the dialog has closed.
+    if (error)
+        std::rethrow_exception(std::exchange(error, nullptr));
+    return result;
+}
+
+void TExportOptionsForm::OkClick()
+{
+    // Text typed into a spin box counts, brought into its range.
+    for (QSpinBox* box : findChildren<QSpinBox*>())
+        box->interpretText();
+    if (project) {
+        try {
+            result = progress.Run(
+                [&](const TExportProgress& onFrame) { return Export(*project, fileName, onFrame); });
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    accept();
+}
+
+// --- video -------------------------------------------------------------------------------------
+
+TVideoOptionsForm::TVideoOptionsForm(TVideoCodec codec, TProgressForm& progress, QWidget* parent)
+    : TExportOptionsForm(codec == TVideoCodec::H264 ? QStringLiteral("MP4 Options") : QStringLiteral("WebM Options"),
+                         progress, parent),
+      codec(codec)
+{
+    auto* form = static_cast<QFormLayout*>(layout());
+    spinEditQuality = new QSpinBox(this);
+    spinEditQuality->setRange(TVideoOptions::MinQuality, TVideoOptions::MaxQuality);
+    spinEditQuality->setToolTip(QStringLiteral("Higher values keep lines crisper and make larger files"));
+    form->addRow(QStringLiteral("Quality (0 - 100)"), spinEditQuality);
+    spinEditFps = new QSpinBox(this);
+    spinEditFps->setRange(0, TVideoOptions::MaxFps);
+    spinEditFps->setSpecialValueText(QStringLiteral("As played"));
+    spinEditFps->setToolTip(QStringLiteral("A lower rate than playback's makes a smaller file"));
+    form->addRow(QStringLiteral("Frames per second"), spinEditFps);
+    AddButtons();
+    SetOptions(TVideoOptions{});
+}
+
+TVideoOptions TVideoOptionsForm::Options() const
+{
+    TVideoOptions options;
+    options.Quality = spinEditQuality->value();
+    options.Fps = spinEditFps->value();
+    return options;
+}
+
+void TVideoOptionsForm::SetOptions(const TVideoOptions& options)
+{
+    spinEditQuality->setValue(options.Quality);
+    spinEditFps->setValue(options.Fps);
+}
+
+TExportResult TVideoOptionsForm::Export(const TProject& project, const QString& path, const TExportProgress& onFrame)
+{
+    return ExportVideo(project, path, codec, Options(), onFrame);
+}
+
+// --- animated PNG ------------------------------------------------------------------------------
+
+TApngOptionsForm::TApngOptionsForm(TProgressForm& progress, QWidget* parent)
+    : TExportOptionsForm(QStringLiteral("Animated PNG Options"), progress, parent)
+{
+    checkBoxBest = new QCheckBox(QStringLiteral("Best compression (slower)"), this);
+    static_cast<QFormLayout*>(layout())->addRow(checkBoxBest);
+    AddButtons();
+    SetOptions(TApngOptions{});
+}
+
+TApngOptions TApngOptionsForm::Options() const { return TApngOptions{checkBoxBest->isChecked()}; }
+
+void TApngOptionsForm::SetOptions(const TApngOptions& options) { checkBoxBest->setChecked(options.BestCompression); }
+
+TExportResult TApngOptionsForm::Export(const TProject& project, const QString& path, const TExportProgress& onFrame)
+{
+    return ExportApng(project, path, Options(), onFrame);
+}
+
+// --- animated WebP -----------------------------------------------------------------------------
+
+TWebPOptionsForm::TWebPOptionsForm(TProgressForm& progress, QWidget* parent)
+    : TExportOptionsForm(QStringLiteral("Animated WebP Options"), progress, parent)
+{
+    auto* form = static_cast<QFormLayout*>(layout());
+    checkBoxLossy = new QCheckBox(QStringLiteral("Lossy (smaller, not pixel-exact)"), this);
+    form->addRow(checkBoxLossy);
+    spinEditQuality = new QSpinBox(this);
+    spinEditQuality->setRange(TWebPOptions::MinQuality, TWebPOptions::MaxQuality);
+    form->addRow(QStringLiteral("Quality (0 - 100)"), spinEditQuality);
+    connect(checkBoxLossy, &QCheckBox::toggled, spinEditQuality, &QWidget::setEnabled);
+    AddButtons();
+    SetOptions(TWebPOptions{});
+}
+
+TWebPOptions TWebPOptionsForm::Options() const
+{
+    TWebPOptions options;
+    options.Lossy = checkBoxLossy->isChecked();
+    options.Quality = spinEditQuality->value();
+    return options;
+}
+
+void TWebPOptionsForm::SetOptions(const TWebPOptions& options)
+{
+    checkBoxLossy->setChecked(options.Lossy);
+    spinEditQuality->setValue(options.Quality);
+    spinEditQuality->setEnabled(options.Lossy);
+}
+
+TExportResult TWebPOptionsForm::Export(const TProject& project, const QString& path, const TExportProgress& onFrame)
+{
+    return ExportWebP(project, path, Options(), onFrame);
+}
+
+// --- the set -----------------------------------------------------------------------------------
+
+TExportOptionsForms::TExportOptionsForms(TProgressForm& progress, QWidget* parent)
+    : mp4(std::make_unique<TVideoOptionsForm>(TVideoCodec::H264, progress, parent)),
+      webm(std::make_unique<TVideoOptionsForm>(TVideoCodec::Vp9, progress, parent)),
+      apng(std::make_unique<TApngOptionsForm>(progress, parent)),
+      webp(std::make_unique<TWebPOptionsForm>(progress, parent))
+{
+}
+
+TExportOptionsForms::~TExportOptionsForms() = default;
+
+TExportOptionsForm& TExportOptionsForms::For(TExportFormat format)
+{
+    switch (format) {
+    case TExportFormat::Mp4:
+        return *mp4;
+    case TExportFormat::WebM:
+        return *webm;
+    case TExportFormat::Apng:
+        return *apng;
+    case TExportFormat::WebP:
+        return *webp;
+    case TExportFormat::Gif:
+    case TExportFormat::Bitmaps:
+        break;
+    }
+    throw std::invalid_argument("the GIF and bitmap exports have dialogs of their own");
+}
