@@ -326,7 +326,7 @@ TEST_F(Cli, UsageErrorsExitWithStatus2AndTheUsage)
         {"info", "--zoom", "2", walk},
         {"info", "--json=yes", walk},
         {"export", walk},
-        {"export", walk, Path("out.png")},
+        {"export", walk, Path("out.avi")},
         {"export", walk, Path("out.gif"), "--delay", "0"},
         {"export", walk, Path("out.gif"), "--delay", "1000001"},
         {"export", walk, Path("out.gif"), "--delay", "soon"},
