@@ -78,7 +78,24 @@ TAboutBox::TAboutBox(TInteraction& interaction, QWidget* parent) : QDialog(paren
     okButton->setGeometry(119, 243, 75, 25);
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    creditsButton = new QPushButton(QStringLiteral("Credits"), this);
+    creditsButton->setGeometry(8, 243, 75, 25);
+    connect(creditsButton, &QPushButton::clicked, this, &TAboutBox::CreditsButtonClick);
 }
+
+const QString TAboutBox::CreditsText = QStringLiteral(
+    "Kelto is free software under the GNU General Public License, version 3 or (at your option) "
+    "any later version.\n\n"
+    "It is built on:\n"
+    "Qt 6 (LGPL-3.0-or-later)\n"
+    "FFmpeg: libavcodec, libavformat, libavutil, libswscale (GPL-2.0-or-later as Debian builds "
+    "them), with x264 (GPL-2.0-or-later) and libvpx (BSD-3-Clause)\n"
+    "libwebp (BSD-3-Clause)\n"
+    "libimagequant (GPL-3.0-or-later)\n"
+    "zlib (zlib licence), libjpeg-turbo (IJG and BSD-3-Clause)");
+
+void TAboutBox::CreditsButtonClick() { interaction.ShowMessage(CreditsText); }
 
 void TAboutBox::WebsiteLabelClick() { interaction.OpenExternally(QString::fromLatin1(WebsiteAddress)); }
 

@@ -214,6 +214,11 @@ TEST_F(MainFormTest, AboutBoxShowsTheVersionAndOpensTheCreditLink)
     EXPECT_EQ(about.VersionLabel()->text(), "Version 3.1 Beta");
     QTest::mouseClick(about.WebsiteLabel(), Qt::LeftButton);
     EXPECT_EQ(ui.Opened(), QStringList{QString::fromLatin1(TAboutBox::WebsiteAddress)});
+    // The credits name the licence and the libraries with theirs.
+    QTest::mouseClick(about.CreditsButton(), Qt::LeftButton);
+    ASSERT_EQ(ui.Messages().size(), 1);
+    for (const char* name : {"GNU General Public License, version 3", "FFmpeg", "libwebp", "libimagequant"})
+        EXPECT_TRUE(ui.Messages()[0].contains(QLatin1String(name))) << name;
 }
 
 TEST_F(MainFormTest, ClosingAsksTheSavePromptOnlyWhenUnsaved)
