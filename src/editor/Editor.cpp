@@ -95,10 +95,7 @@ void TEditor::SaveProjectAsKlt()
 
 void TEditor::SaveProject(const QString& name)
 {
-    {
-        TStep step(*this, QStringLiteral("Store Frame"), 0, false);
-        StoreEditedFrame(false);
-    }
+    StoreEditedFrame(false);
     ::SaveProject(project, name);
     projectSaved = true;
     history.MarkSaved();

@@ -79,6 +79,9 @@ void TEditor::StoreEditedFrame(bool goToEnd)
 {
     if (editedFrame < 0)
         return;
+    // A step of its own when no action around it records one; going to the end frame alone is
+    // no step.
+    TStep step(*this, QStringLiteral("Store Frame"), 0, false);
     if (editedFrame >= FrameCount()) {
         editedFrame = -1;
         return;

@@ -152,6 +152,7 @@ TEST_F(EditorHistoryTest, EveryEditIsOneStepThatUndoesAndRedoesExactly)
         {"Next Frame", nothing, [](T&, TEditor& e) { e.NextFrame(); }},
         {"Store Frame", onStoredFrame, [](T&, TEditor& e) { e.FrameClick(1); }},
         {"Store Frame", onStoredFrame, [](T&, TEditor& e) { e.NextFrame(); }},
+        {"Store Frame", onStoredFrame, [](T&, TEditor& e) { e.StoreEditedFrame(false); }},
         {"Insert Frame", twoFrames,
          [](T&, TEditor& e) {
              e.FramePopup(1);
