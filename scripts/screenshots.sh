@@ -12,4 +12,5 @@ if [ $# -eq 0 ]; then
   cmake --build build/release --target kelto kelto-cli kelto_figures
   set -- build/release docs
 fi
-exec xvfb-run -a -s "-screen 0 1024x768x24" /usr/bin/python3 scripts/screenshots.py "$@"
+# Display numbers from 120 keep clear of the other tests that start Xvfb at the same time.
+exec xvfb-run -a -n 120 -s "-screen 0 1024x768x24" /usr/bin/python3 scripts/screenshots.py "$@"

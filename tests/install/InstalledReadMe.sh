@@ -13,9 +13,10 @@ echo "\$1" >>"$work/opened"
 SCRIPT
 chmod +x "$work/bin/xdg-open"
 
-export PATH="$work/bin:$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+export PATH="$work/bin:$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# Display numbers from 140 keep clear of the other tests that start Xvfb at the same time.
+xvfb-run -a -n 140 -s "-screen 0 1024x768x24" bash -c '
   "$1/bin/kelto" >/dev/null 2>&1 & app=$!
   window=""
   for _ in $(seq 300); do
