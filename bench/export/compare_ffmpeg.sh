@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Side by side: our MP4 export of 300 frames of 505 x 425 with five Stickmen each against the
+# ffmpeg command-line tool encoding the same frames, rendered beforehand and fed as raw RGB
+# through a pipe, with the same codec settings (libx264 at CRF 18, its default preset, yuv420p,
+# the same colour tags, the index moved to the front, padded to 506 x 426, 20 frames a second).
+# Our time includes drawing every frame; ffmpeg's is the encoder alone. Each side runs RUNS
+# times, alternating; the script prints the best and the median of each and their ratios
+# (target: ours at most 1.2 x ffmpeg's).
+#
+#   bench/export/compare_ffmpeg.sh [BUILD_DIR] [RUNS]
+# BUILD_DIR is a Release build configured with -DKELTO_BENCH=ON (default build/bench).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/bench}
+runs=${2:-3}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELTO_BENCH=ON -DKELTO_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target formats_compare >/dev/null
+tool=$build/bench/export/formats_compare
+export QT_QPA_PLATFORM=offscreen
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+frames=300
+"$tool" raw "$frames" >"$work/frames.rgb"
+
+# Each run is timed by /usr/bin/time: wall seconds and processor seconds (user + system, all
+# threads). On a shared machine the processor time is the steadier measure of the work done.
+timed() { /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null; awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$work/time"; }
+ours=() theirs=() ours_cpu=() theirs_cpu=()
+for ((i = 0; i < runs; i++)); do
+  read -r wall cpu < <(timed "$tool" export "$work/ours.mp4" "$frames")
+  ours+=("$wall") ours_cpu+=("$cpu")
+  read -r wall cpu < <(timed sh -c "cat '$work/frames.rgb' | ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 \
+    -s 506x426 -framerate 20 -i - -c:v libx264 -crf 18 -pix_fmt yuv420p -color_range tv -colorspace smpte170m \
+    -color_primaries bt709 -color_trc iec61966-2-1 -movflags +faststart '$work/ffmpeg.mp4'")
+  theirs+=("$wall") theirs_cpu+=("$cpu")
+done
+
+stats() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%s %s\n", v[1], v[int((NR + 1) / 2)] }'; }
+read -r ours_best ours_median < <(stats "${ours[@]}")
+read -r ffmpeg_best ffmpeg_median < <(stats "${theirs[@]}")
+read -r ours_cpu_best ours_cpu_median < <(stats "${ours_cpu[@]}")
+read -r ffmpeg_cpu_best ffmpeg_cpu_median < <(stats "${theirs_cpu[@]}")
+awk -v fr="$frames" -v ob="$ours_best" -v om="$ours_median" -v fb="$ffmpeg_best" -v fm="$ffmpeg_median" \
+    -v ocb="$ours_cpu_best" -v ocm="$ours_cpu_median" -v fcb="$ffmpeg_cpu_best" -v fcm="$ffmpeg_cpu_median" \
+    -v osize="$(stat -c %s "$work/ours.mp4")" -v fsize="$(stat -c %s "$work/ffmpeg.mp4")" -v runs="$runs" 'BEGIN {
+  printf "frames                 %d of 505 x 425, %d runs each\n", fr, runs
+  printf "kelto export           wall best %.2f s median %.2f s   cpu best %.2f s median %.2f s   %d bytes\n", ob, om, ocb, ocm, osize
+  printf "ffmpeg from a pipe     wall best %.2f s median %.2f s   cpu best %.2f s median %.2f s   %d bytes\n", fb, fm, fcb, fcm, fsize
+  printf "wall time ratio        best %.2f  median %.2f (target at most 1.2)\n", ob / fb, om / fm
+  printf "cpu time ratio         best %.2f  median %.2f\n", ocb / fcb, ocm / fcm
+}'
