@@ -11,7 +11,8 @@ the editor's own export code).
 
 Each step is checked: the saved project must hold every frame with the poses the script dragged
 to, so a change of the windows that makes a click miss fails here instead of leaving wrong
-pictures. Where a window moves a control the script clicks (NEXT_FRAME, EDIT_TYPE), update it.
+pictures. Where the main window's design moves a control the script clicks (NEXT_FRAME,
+EDIT_TYPE) or the canvas (CANVAS), update it.
 """
 import argparse
 import json
@@ -25,9 +26,12 @@ import time
 
 from PIL import Image
 
-# Places of the main window's buttons, relative to the window's top-left corner.
-NEXT_FRAME = (69, 506)
-EDIT_TYPE = (91, 350)
+# The main window's design: the middle of the buttons the script clicks and the top-left corner
+# of the canvas, in the pixels of the window below its menu bar. The window may scale its design
+# to fit larger text; the script measures that factor from where it finds the canvas.
+NEXT_FRAME = (69, 488)
+EDIT_TYPE = (91, 332)
+CANVAS = (138, 90)
 
 MAIN_TITLE = "^Kelto 3 Beta"
 BUILDER_TITLE = "^Stick Figure Builder"
@@ -177,6 +181,11 @@ class Editor:
     def __init__(self, window, origin):
         self.window = window
         self.origin = origin
+        wx, wy = window_origin(window)
+        # The canvas keeps its pixel size while the controls around it scale; its place gives
+        # the design's scale and the menu bar's height.
+        self.scale = (origin[0] - wx) / CANVAS[0]
+        self.menu_height = origin[1] - wy - CANVAS[1] * self.scale
 
     def screen(self, point):
         return round(self.origin[0] + point[0]), round(self.origin[1] + point[1])
@@ -207,7 +216,7 @@ class Editor:
 
     def click_window(self, place):
         wx, wy = window_origin(self.window)
-        xdotool("mousemove", wx + place[0], wy + place[1])
+        xdotool("mousemove", round(wx + place[0] * self.scale), round(wy + self.menu_height + place[1] * self.scale))
         xdotool("click", 1)
         time.sleep(0.3)
 
