@@ -28,6 +28,8 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
                 {"--lossy", false},      {"--best", false}};
     case TCliCommand::Render:
         return {{"--zoom", true}};
+    case TCliCommand::Tween:
+        return {{"--ease", true}};
     case TCliCommand::Upgrade:
     case TCliCommand::Help:
         break;
@@ -47,6 +49,8 @@ int FileCountOf(TCliCommand command)
         return 3;
     case TCliCommand::Upgrade:
         return 2;
+    case TCliCommand::Tween:
+        return 4;
     case TCliCommand::Help:
         break;
     }
@@ -63,6 +67,8 @@ TCliCommand CommandNamed(const QString& name)
         return TCliCommand::Render;
     if (name == QLatin1String("upgrade"))
         return TCliCommand::Upgrade;
+    if (name == QLatin1String("tween"))
+        return TCliCommand::Tween;
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
         return TCliCommand::Help;
     throw UsageError(name.isEmpty() ? QStringLiteral("no command given")
@@ -80,6 +86,15 @@ int IntegerValue(const QString& option, const QString& value, int low, int high)
                              .arg(high)
                              .arg(value));
     return static_cast<int>(number);
+}
+
+TEasing EaseValue(const QString& value)
+{
+    const std::optional<TEasing> easing = EasingNamed(value);
+    if (!easing)
+        throw UsageError(
+            QStringLiteral("--ease takes one of %1, not \"%2\"").arg(EasingNames().join(QStringLiteral(", ")), value));
+    return *easing;
 }
 
 double ZoomValue(const QString& value)
@@ -117,6 +132,8 @@ void SetOption(TCliRequest& request, const QString& name, const QString& value)
         request.Best = true;
     else if (name == QLatin1String("--zoom"))
         request.Zoom = ZoomValue(value);
+    else if (name == QLatin1String("--ease"))
+        request.Ease = EaseValue(value);
 }
 
 // Which export options apply to which formats; the output's extension decides the format.
@@ -182,6 +199,9 @@ void CheckFiles(const TCliRequest& request)
     }
     if (request.Command == TCliCommand::Upgrade && !HasExtension(request.Files[1], ".klt"))
         throw UsageError(QStringLiteral("the upgraded project must be written to a .klt file: %1").arg(request.Files[1]));
+    if (request.Command == TCliCommand::Tween && !HasExtension(request.Files[3], ".klt"))
+        throw UsageError(QStringLiteral("the project with in-betweens must be written to a .klt file: %1")
+                             .arg(request.Files[3]));
 }
 
 }  // namespace
@@ -203,6 +223,7 @@ QString UsageText()
         "  kelto-cli export PROJECT.klt OUT.webp [--lossy [--quality N]]\n"
         "  kelto-cli render PROJECT.klt FRAME OUT.png|OUT.bmp [--zoom Z]\n"
         "  kelto-cli upgrade IN.klt OUT.klt\n"
+        "  kelto-cli tween IN.klt FRAME COUNT OUT.klt [--ease linear|in|out|in-out]\n"
         "  kelto-cli help\n"
         "\n"
         "  info     summary of a project or figure type file; --json prints one JSON object\n"
@@ -215,6 +236,8 @@ QString UsageText()
         "           an animated WebP (lossless unless --lossy, with quality 0..100, default 90)\n"
         "  render   one stored frame, numbered from 1, at zoom Z (default 1)\n"
         "  upgrade  reads any project the editor opens (version 3 or 2) and writes a current one\n"
+        "  tween    inserts COUNT (1..100) in-betweens after stored frame FRAME (numbered from 1), posed\n"
+        "           between it and the next frame with the easing (default linear); IN may be OUT\n"
         "\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 a usage error.\n");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/InBetweens.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,7 @@ private:
     QString text;
 };
 
-enum class TCliCommand { Help, Info, Export, Render, Upgrade };
+enum class TCliCommand { Help, Info, Export, Render, Upgrade, Tween };
 
 // One parsed command line. Options are checked for the command they belong to; their values
 // are checked for syntax and range here, against the files later.
@@ -37,6 +39,7 @@ struct TCliRequest {
     bool Lossy = false;                  // export to WebP
     bool Best = false;                   // export to animated PNG
     std::optional<double> Zoom;          // render
+    std::optional<TEasing> Ease;         // tween
 };
 
 // The usage text printed with every usage error and by "kelto-cli help".

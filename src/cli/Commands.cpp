@@ -13,6 +13,7 @@
 #include "core/KeltoError.h"
 #include "images/BmpCodec.h"
 #include "images/ImageGeneral.h"
+#include "project/InBetweens.h"
 #include "project/FrameDrawing.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
@@ -198,6 +199,37 @@ void RunUpgrade(const TCliRequest& request, const TCliOutput&)
     OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(*loaded.Project)); });
 }
 
+// ---- tween ----
+
+int InBetweenCount(const QString& text)
+{
+    bool ok = false;
+    const int count = text.toInt(&ok);
+    if (!ok || count < MinInBetweens || count > MaxInBetweens)
+        throw UsageError(QStringLiteral("COUNT is a number of in-betweens from %1 to %2, not \"%3\"")
+                             .arg(MinInBetweens)
+                             .arg(MaxInBetweens)
+                             .arg(text));
+    return count;
+}
+
+void RunTween(const TCliRequest& request, const TCliOutput&)
+{
+    const QString& path = request.Files[0];
+    const int number = FrameNumber(request.Files[1]);
+    const int count = InBetweenCount(request.Files[2]);
+    const QString& out = request.Files[3];
+    const TLoadedProject loaded = ReadProject(path);
+    TProject& project = *loaded.Project;
+    if (number >= project.FrameCount())
+        throw UsageError(QStringLiteral("%1 has %2 stored frames; frame %3 has no frame after it")
+                             .arg(path)
+                             .arg(project.FrameCount())
+                             .arg(number));
+    OnFile(path, [&] { InsertInBetweens(project, number - 1, count, request.Ease.value_or(TEasing::Linear)); });
+    OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(project)); });
+}
+
 // ---- export ----
 
 TExportProgress ProgressReporter(const TCliOutput& output)
@@ -293,6 +325,9 @@ void RunCommand(const TCliRequest& request, const TCliOutput& output)
         break;
     case TCliCommand::Export:
         RunExport(request, output);
+        break;
+    case TCliCommand::Tween:
+        RunTween(request, output);
         break;
     case TCliCommand::Help:
         Print(output, UsageText().toUtf8());

@@ -1,5 +1,6 @@
 // Drives the real kelto-cli executable on small files made here through the model.
 
+#include "cli/CliRun.h"
 #include "cli/CommandLine.h"
 #include "export/Export.h"
 #include "core/ByteStream.h"
@@ -25,24 +26,6 @@
 #include <bit>
 
 namespace {
-
-struct CliResult {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-CliResult RunCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(KELTO_CLI_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
-    CliResult result;
-    result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.Out = process.readAllStandardOutput();
-    result.Err = process.readAllStandardError();
-    return result;
-}
 
 QImage Gradient(int width, int height, int seed = 0)
 {
