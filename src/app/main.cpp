@@ -5,6 +5,7 @@
 #include "editor/OptionsForm.h"
 #include "editor/ProgressForm.h"
 #include "project/RecoveryStore.h"
+#include "editor/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,8 +28,10 @@ int main(int argc, char** argv)
     // Unsaved work is kept here while the editor runs, one file for each running editor.
     TRecoveryStore recovery(
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("recovery")));
+    TSettings settings;
     TMainForm mainForm;
     mainForm.SetRecovery(&recovery);
+    mainForm.SetSettings(&settings);
     TAboutBox aboutBox(mainForm.Interaction(), &mainForm);
     mainForm.SetAboutBox(&aboutBox);
     TProgressForm progressForm(&mainForm);

@@ -1,6 +1,7 @@
 #include "editor/EditCanvas.h"
 
 #include "editor/ColorConversion.h"
+#include "figure/FigureDrawing.h"
 #include "figure/Figure.h"
 #include "figure/FigureTypeList.h"
 #include "project/FrameDrawing.h"
@@ -66,15 +67,21 @@ TColor TEditCanvas::KeyColorFor(const TFigure& figure, const TFigureTypeList& ty
 
 void TEditCanvas::RebuildBackground(int backgroundIndex, const TFigures* ghost)
 {
+    RebuildBackground(backgroundIndex, std::vector<TGhostLayer>{TGhostLayer{ghost, GhostColor}});
+}
+
+void TEditCanvas::RebuildBackground(int backgroundIndex, const std::vector<TGhostLayer>& ghosts)
+{
     if (backgroundIndex < 0 || backgroundIndex >= project.BackgroundCount())
         backgroundIndex = 0;
-    QPainter painter(&backBitmap);
-    PreparePainter(painter);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    DrawBackground(painter, project, backgroundIndex);  // leaves the white brush set
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (ghost)
-        ghost->Draw(painter, project.FigureTypes, true, 1.0f);
+    {
+        QPainter painter(&backBitmap);
+        PreparePainter(painter);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        DrawBackground(painter, project, backgroundIndex);
+    }
+    for (const TGhostLayer& ghost : ghosts)
+        DrawGhostLayer(backBitmap, project, ghost);
 }
 
 QRect TEditCanvas::VisiblePart(const TRect& bounds) const { return ToQRect(bounds).intersected(CanvasRect()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "project/OnionSkin.h"
 
 #include <QImage>
 #include <QRect>
@@ -40,6 +41,8 @@ public:
     // BackBitmap := the background `backgroundIndex` with `ghost` (may be null) drawn on it in
     // light grey. Does not touch the visible canvas.
     void RebuildBackground(int backgroundIndex, const TFigures* ghost);
+    // The same with any number of ghosts (the onion skin), drawn in order, each over the last.
+    void RebuildBackground(int backgroundIndex, const std::vector<TGhostLayer>& ghosts);
 
     // Full redraw: background and ghost, every figure back to front, then every figure's
     // handle marks (the current figure's root orange and its handles red, all others blue).

@@ -58,8 +58,8 @@ void TEditor::OpenProject(const QString& path)
     canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
     RebuildAllThumbnails();
     LoadEditedFrom(project.EndFrameAfterLoad());
-    DrawGhost();
     editedFrame = -1;
+    DrawGhost();
     ShowEditedFrameNumber();
     DrawFigures();
     figureTypeSelection = 0;
@@ -187,26 +187,56 @@ void TEditor::ReDrawFigure(int index, const TRect& oldBounds)
     canvas.ReDrawFigure(editedFigures, index, oldBounds, currentFigure);
 }
 
-void TEditor::DrawGhost() { canvas.RebuildBackground(editedFigures.BackgroundIndex, &editedFigures); }
+void TEditor::RebuildGhosts(int backgroundIndex, int position, const TFigures* nearest)
+{
+    // Drawn from the back: the next frame, then the previous ones from the oldest to the
+    // nearest, each over the one before.
+    std::vector<TGhostLayer> ghosts;
+    if (onionSkin.ShowNextFrame && position >= 0 && position + 1 < FrameCount())
+        ghosts.push_back(TGhostLayer{&project.Frames[static_cast<size_t>(position + 1)], NextGhostTint});
+    for (int distance = onionSkin.PreviousFrames; distance >= 2; --distance) {
+        const int frame = position - distance;
+        if (frame >= 0 && frame < FrameCount())
+            ghosts.push_back(TGhostLayer{&project.Frames[static_cast<size_t>(frame)], PreviousGhostTint(distance)});
+    }
+    if (nearest && onionSkin.PreviousFrames >= 1)
+        ghosts.push_back(TGhostLayer{nearest, PreviousGhostTint(1)});
+    canvas.RebuildBackground(backgroundIndex, ghosts);
+}
+
+bool TEditor::ShowsAsGhost(int frame) const
+{
+    const int position = EditedPosition();
+    const int previous = std::max(onionSkin.PreviousFrames, 1);
+    return (frame < position && frame >= position - previous) || (onionSkin.ShowNextFrame && frame == position + 1);
+}
+
+// The edited list has just become a copy of the frame before the edited position.
+void TEditor::DrawGhost() { RebuildGhosts(editedFigures.BackgroundIndex, EditedPosition(), &editedFigures); }
 
 void TEditor::DrawGhostFrame(int frame)
 {
     if (frame < 0 || frame >= FrameCount())
         return;
     const TFigures& shown = project.Frames[static_cast<size_t>(frame)];
-    canvas.RebuildBackground(shown.BackgroundIndex, frame > 0 ? &project.Frames[static_cast<size_t>(frame - 1)] : nullptr);
+    RebuildGhosts(shown.BackgroundIndex, frame, frame > 0 ? &project.Frames[static_cast<size_t>(frame - 1)] : nullptr);
 }
 
 void TEditor::DrawGhostEdit()
 {
-    const TFigures* ghost = nullptr;
-    if (editedFrame < 0) {
-        if (FrameCount() > 0)
-            ghost = &project.Frames.back();
-    } else if (editedFrame > 0 && editedFrame <= FrameCount()) {
-        ghost = &project.Frames[static_cast<size_t>(editedFrame - 1)];
-    }
-    canvas.RebuildBackground(editedFigures.BackgroundIndex, ghost);
+    const int position = EditedPosition();
+    const TFigures* ghost = position > 0 && position <= FrameCount() ? &project.Frames[static_cast<size_t>(position - 1)]
+                                                                     : nullptr;
+    RebuildGhosts(editedFigures.BackgroundIndex, position, ghost);
+}
+
+void TEditor::SetOnionSkin(const TOnionSkin& value)
+{
+    onionSkin.PreviousFrames = std::clamp(value.PreviousFrames, 0, TOnionSkin::MaxPreviousFrames);
+    onionSkin.ShowNextFrame = value.ShowNextFrame;
+    DrawGhostEdit();
+    if (!Playing())
+        DrawFigures();
 }
 
 void TEditor::MouseDown(TPoint p)

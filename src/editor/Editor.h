@@ -2,8 +2,10 @@
 
 #include "editor/EditCanvas.h"
 #include "editor/Playback.h"
+#include "editor/Interaction.h"
 #include "project/Figures.h"
 #include "project/History.h"
+#include "project/OnionSkin.h"
 #include "project/Project.h"
 #include "project/RecoveryFile.h"
 
@@ -13,8 +15,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class TInteraction;
 
 // The animation editor without its window: the open project, the edited frame on the canvas,
 // the current figure and the drag, the timeline's bookkeeping with its thumbnails, the figure
@@ -105,6 +105,10 @@ public:
     void DrawGhostFrame(int frame);
     void DrawGhostEdit();
 
+    // How many frames the onion skin shows around the edited one. Setting it redraws the ghosts.
+    const TOnionSkin& OnionSkin() const { return onionSkin; }
+    void SetOnionSkin(const TOnionSkin& value);
+
     // --- Timeline ------------------------------------------------------------------------
     int FrameCount() const { return project.FrameCount(); }
     const std::vector<QImage>& Thumbnails() const { return thumbnails; }
@@ -130,6 +134,11 @@ public:
     int PopupFrame() const { return popupFrame; }
     void InsertFrame();  // before PopupFrame
     void DeleteFrame();  // PopupFrame
+    // In-betweens between PopupFrame and the frame after it: asks for their count and easing
+    // (starting from the last answer), inserts them and keeps the edited frame.
+    bool CanInsertInBetweens() const { return popupFrame >= 0 && popupFrame + 1 < FrameCount(); }
+    void InsertInBetweens();
+    const TInteraction::TInBetweenChoice& InBetweenChoice() const { return inBetweenChoice; }
     void RedrawTimelineImages();
 
     // --- Figure commands ------------------------------------------------------------------
@@ -231,6 +240,13 @@ private:
     void FinishDrag();
     void BeginStep(const QString& name, int mergeKey, bool canvasAlone);
     void EndStep();
+    // The edited frame's place among the stored frames: FrameCount() for the end frame.
+    int EditedPosition() const { return editedFrame >= 0 ? editedFrame : FrameCount(); }
+    // BackBitmap for the frame at `position` over background `backgroundIndex`: the onion skin
+    // with `nearest` as the ghost of the frame just before (none when null).
+    void RebuildGhosts(int backgroundIndex, int position, const TFigures* nearest);
+    // Whether stored frame `frame` is one of the edited frame's ghosts.
+    bool ShowsAsGhost(int frame) const;
 
     TInteraction& interaction;
     int themeExtra = 0;
@@ -248,6 +264,8 @@ private:
     int popupFrame = 0;
     int repeatValue = 1;
     TScroll scrollRequest = TScroll::None;
+    TOnionSkin onionSkin;
+    TInteraction::TInBetweenChoice inBetweenChoice;
 
     bool projectSaved = true;
     QString projectFileName;

@@ -2,9 +2,12 @@
 // stored frames, with their thumbnails, the frame box and the frame label.
 #include "editor/Editor.h"
 
+#include "editor/Interaction.h"
 #include "editor/Thumbnails.h"
+#include "project/InBetweens.h"
 
 #include <algorithm>
+#include <iterator>
 
 int TEditor::ThumbWidth() const { return ThumbWidthFor(project); }
 
@@ -99,11 +102,11 @@ void TEditor::StoreEditedFrame(bool goToEnd)
         return;
     // The end frame starts as a copy of the last frame, not of the frame just left.
     LoadEditedFrom(project.Frames.back());
+    editedFrame = -1;
     DrawGhost();
     DrawFigures();
     bevelFrame = -1;
     scrollRequest = TScroll::ToEnd;
-    editedFrame = -1;
     ShowEditedFrameNumber();
     repeatValue = 1;
 }
@@ -147,9 +150,9 @@ void TEditor::InsertFrame()
     LoadEditedFrom(project.Frames[static_cast<size_t>(p)]);
     bevelFrame = p;
     ShowFrameNumber(p);
+    editedFrame = p;
     DrawGhost();  // the ghost shows the inserted frame's own figures
     DrawFigures();
-    editedFrame = p;
 }
 
 void TEditor::DeleteFrame()
@@ -160,8 +163,9 @@ void TEditor::DeleteFrame()
         return;
     StopIfPlaying();
     TStep step(*this, QStringLiteral("Delete Frame"));
-    // The frame drawn as the ghost: the one before the edited frame, the last for the end frame.
-    const int ghostFrame = editedFrame < 0 ? count - 1 : editedFrame - 1;
+    // Whether the deleted frame is one the onion skin shows: the nearest ghost is the frame
+    // before the edited one (the last for the end frame).
+    const bool ghostDeleted = ShowsAsGhost(p);
     NoteChange(std::make_unique<TFramesInserted>(p, std::vector<TFigures>{project.Frames[static_cast<size_t>(p)]},
                                                  std::vector<uint16_t>{project.FrameRepeats[static_cast<size_t>(p)]},
                                                  true));
@@ -195,11 +199,41 @@ void TEditor::DeleteFrame()
         --editedFrame;
     ShowEditedFrameNumber();
     bevelFrame = editedFrame;
-    // The ghost is always the frame before the edited one: rebuild it if that one went.
-    if (p == ghostFrame) {
+    // The ghosts are the frames around the edited one: rebuild them if one of those went.
+    if (ghostDeleted) {
         DrawGhostEdit();
         DrawFigures();
     }
+}
+
+void TEditor::InsertInBetweens()
+{
+    if (!CanInsertInBetweens())
+        return;
+    StopIfPlaying();
+    const std::optional<TInteraction::TInBetweenChoice> choice = interaction.AskInBetweens(inBetweenChoice);
+    if (!choice)
+        return;
+    inBetweenChoice = *choice;
+    // The in-betweens start from what the canvas shows when the key frame is being edited.
+    StoreEditedFrame(false);
+    const int key = popupFrame;
+    ::InsertInBetweens(project, key, choice->Count, choice->Easing);
+    projectSaved = false;
+    std::vector<QImage> pictures;
+    pictures.reserve(static_cast<size_t>(choice->Count));
+    for (int i = key + 1; i <= key + choice->Count; ++i)
+        pictures.push_back(MakeThumbnail(project, project.Frames[static_cast<size_t>(i)]));
+    thumbnails.insert(thumbnails.begin() + key + 1, std::make_move_iterator(pictures.begin()),
+                      std::make_move_iterator(pictures.end()));
+    // The edited frame stays the same frame, further along when it came after the key frame.
+    if (editedFrame > key)
+        editedFrame += choice->Count;
+    bevelFrame = editedFrame;
+    ShowEditedFrameNumber();
+    // Its neighbours may have changed, and with them its onion skin.
+    DrawGhostEdit();
+    DrawFigures();
 }
 
 void TEditor::RedrawTimelineImages()

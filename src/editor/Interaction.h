@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "project/InBetweens.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,12 @@ public:
         int FilterIndex = 1;  // the filter the user left selected
     };
 
+    // The count and easing of in-betweens.
+    struct TInBetweenChoice {
+        int Count = 3;
+        TEasing Easing = TEasing::Linear;
+    };
+
     virtual ~TInteraction() = default;
 
     // A plain message box with an OK button.
@@ -58,6 +65,8 @@ public:
     virtual std::optional<TColor> ChooseColor(TColor initial) = 0;
     // A line of text, starting from `initial`; nothing when cancelled.
     virtual std::optional<QString> PromptText(const QString& title, const QString& label, const QString& initial) = 0;
+    // The in-betweens dialog, starting from `initial`; nothing when cancelled.
+    virtual std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice& initial) = 0;
     // Hands a file or web address to the desktop, which opens it with its associated program.
     virtual void OpenExternally(const QString& pathOrUrl) = 0;
 };

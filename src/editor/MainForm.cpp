@@ -141,6 +141,7 @@ void TMainForm::CreateMenus()
     popupMenu1 = new QMenu(this);
     insertAction = popupMenu1->addAction(QStringLiteral("Insert"));
     deleteFrameAction = popupMenu1->addAction(QStringLiteral("Delete"));
+    insertInBetweensAction = popupMenu1->addAction(QStringLiteral("Insert In-betweens..."));
 }
 
 void TMainForm::CreateEditMenu()
@@ -289,6 +290,8 @@ void TMainForm::ConnectControls()
     connect(loadSpriteAction, &QAction::triggered, this, &TMainForm::LoadSprite1Click);
     connect(insertAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->InsertFrame(); }); });
     connect(deleteFrameAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->DeleteFrame(); }); });
+    connect(insertInBetweensAction, &QAction::triggered, this,
+            [this] { RunCommand([this] { editor->InsertInBetweens(); }); });
 
     editImage->SetAfterMouse([this] { UpdateControls(); });
     connect(repeatSpinEdit, &QSpinBox::valueChanged, this, [this](int value) {
@@ -329,11 +332,23 @@ void TMainForm::RunCommand(const std::function<void()>& command)
     UpdateControls();
 }
 
+void TMainForm::SetSettings(TSettings* value)
+{
+    settings = value;
+    if (settings)
+        editor->SetOnionSkin(ReadOnionSkin(*settings));
+    if (optionsForm)
+        optionsForm->SetSettings(settings);
+    UpdateControls();
+}
+
 void TMainForm::SetOptionsForm(TOptionsForm* form)
 {
     optionsForm = form;
-    if (optionsForm)
-        connect(optionsForm, &TOptionsForm::Applied, this, &TMainForm::UpdateControls);
+    if (!optionsForm)
+        return;
+    optionsForm->SetSettings(settings);
+    connect(optionsForm, &TOptionsForm::Applied, this, &TMainForm::UpdateControls);
 }
 
 void TMainForm::SetRecovery(TRecoveryStore* store)
@@ -599,7 +614,12 @@ void TMainForm::FrameClick(int frame)
     RunCommand([this, frame] { editor->FrameClick(frame); });
 }
 
-void TMainForm::FramePopup(int frame) { editor->FramePopup(frame); }
+void TMainForm::FramePopup(int frame)
+{
+    editor->FramePopup(frame);
+    // In-betweens need a frame after the clicked one.
+    insertInBetweensAction->setEnabled(editor->CanInsertInBetweens());
+}
 
 void TMainForm::ScaleSpinEditChange(int value)
 {

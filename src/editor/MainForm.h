@@ -34,6 +34,7 @@ class TExportOptionsForms;
 class TGifOptionsForm;
 class TOptionsForm;
 class TProgressForm;
+class TSettings;
 class TThumbnailView;
 
 // The main window of the animation editor, "Kelto 3 Beta". It lays out the controls, forwards
@@ -63,6 +64,8 @@ public:
     void SetRecovery(TRecoveryStore* store);
     void OfferRecovery();
     TAutosave* Autosave() const { return autosave; }
+    // What outlives a run (the onion skin); read now, written by the options dialog.
+    void SetSettings(TSettings* value);
     // The figure builder: `show` shows it with whatever it holds ("Create Figure Type"),
     // `editType` shows it editing a copy of the given type ("Edit").
     void ConnectFigureBuilder(std::function<void()> show, std::function<void(const TFigureType&)> editType);
@@ -114,6 +117,8 @@ public:
     QAction* RedoAction() const { return redoAction; }
     QAction* InsertAction() const { return insertAction; }
     QAction* DeleteFrameAction() const { return deleteFrameAction; }
+    QAction* InsertInBetweensAction() const { return insertInBetweensAction; }
+    QMenu* FramePopupMenu() const { return popupMenu1; }
     TCanvasView* EditImage() const { return editImage; }
     QLabel* FrameLabel() const { return frameLabel; }
     QSpinBox* RepeatSpinEdit() const { return repeatSpinEdit; }
@@ -167,6 +172,7 @@ private:
     TOptionsForm* optionsForm = nullptr;
     TRecoveryStore* recovery = nullptr;
     TAutosave* autosave = nullptr;
+    TSettings* settings = nullptr;
     // The export's windows, made on first use and kept, so the GIF options stay between exports.
     TProgressForm* progressForm = nullptr;
     TGifOptionsForm* gifOptionsForm = nullptr;
@@ -195,6 +201,7 @@ private:
     QMenu* popupMenu1 = nullptr;
     QAction* insertAction = nullptr;
     QAction* deleteFrameAction = nullptr;
+    QAction* insertInBetweensAction = nullptr;
 
     QWidget* central = nullptr;
     QFrame* panel1 = nullptr;

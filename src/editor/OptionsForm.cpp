@@ -2,6 +2,7 @@
 
 #include "editor/Editor.h"
 #include "editor/Interaction.h"
+#include "editor/Settings.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -15,7 +16,7 @@ TOptionsForm::TOptionsForm(TEditor& editor, QWidget* parent) : QDialog(parent), 
 {
     setWindowTitle(QStringLiteral("OptionsForm"));
     setModal(false);
-    setFixedSize(210, 204);
+    setFixedSize(210, 276);
 
     auto* group = new QGroupBox(QStringLiteral("Animation Dimensions"), this);
     group->setGeometry(24, 8, 161, 113);
@@ -32,29 +33,76 @@ TOptionsForm::TOptionsForm(TEditor& editor, QWidget* parent) : QDialog(parent), 
 
     repBitmapCheckBox = new QCheckBox(QStringLiteral("Save repeated frames as bitmaps"), this);
     repBitmapCheckBox->setGeometry(16, 136, 185, 17);
+    CreateOnionSkinControls(164);
 
     okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    okButton->setGeometry(24, 168, 73, 25);
+    okButton->setGeometry(24, 240, 73, 25);
     okButton->setDefault(true);
     cancelButton =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    cancelButton->setGeometry(112, 168, 73, 25);
+    cancelButton->setGeometry(112, 240, 73, 25);
     connect(okButton, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
     connect(cancelButton, &QPushButton::clicked, this, &TOptionsForm::BitBtn2Click);
     FormActivate();
 }
+
+// ---- onion skin ----
+
+namespace {
+
+const QString OnionPreviousKey = QStringLiteral("OnionSkin/PreviousFrames");
+const QString OnionNextKey = QStringLiteral("OnionSkin/ShowNextFrame");
+
+}  // namespace
+
+TOnionSkin ReadOnionSkin(const TSettings& settings)
+{
+    const TOnionSkin defaults;
+    TOnionSkin result;
+    result.PreviousFrames =
+        settings.Int(OnionPreviousKey, defaults.PreviousFrames, 0, TOnionSkin::MaxPreviousFrames);
+    result.ShowNextFrame = settings.Bool(OnionNextKey, defaults.ShowNextFrame);
+    return result;
+}
+
+void WriteOnionSkin(TSettings& settings, const TOnionSkin& onionSkin)
+{
+    settings.Set(OnionPreviousKey, onionSkin.PreviousFrames);
+    settings.Set(OnionNextKey, onionSkin.ShowNextFrame);
+}
+
+void TOptionsForm::CreateOnionSkinControls(int top)
+{
+    auto* label = new QLabel(QStringLiteral("Onion skin: previous frames"), this);
+    label->setGeometry(16, top, 185, 16);
+    onionSpinEdit = new QSpinBox(this);
+    onionSpinEdit->setGeometry(16, top + 18, 57, 22);
+    onionSpinEdit->setRange(0, TOnionSkin::MaxPreviousFrames);
+    label->setBuddy(onionSpinEdit);
+    nextFrameCheckBox = new QCheckBox(QStringLiteral("Show next frame"), this);
+    nextFrameCheckBox->setGeometry(16, top + 48, 185, 17);
+}
+
+// ---- the dialog ----
 
 void TOptionsForm::FormActivate()
 {
     spinEditWidth->setValue(editor.Project().AnimationWidth);
     spinEditHeight->setValue(editor.Project().AnimationHeight);
     repBitmapCheckBox->setChecked(editor.Project().SaveRepeatedFramesAsBitmaps);
+    onionSpinEdit->setValue(editor.OnionSkin().PreviousFrames);
+    nextFrameCheckBox->setChecked(editor.OnionSkin().ShowNextFrame);
 }
 
 void TOptionsForm::BitBtn1Click()
 {
     RunReportingErrors(editor.Interaction(), [this] {
         editor.ApplyOptions(spinEditWidth->value(), spinEditHeight->value(), repBitmapCheckBox->isChecked());
+        const TOnionSkin onionSkin{onionSpinEdit->value(), nextFrameCheckBox->isChecked()};
+        if (onionSkin != editor.OnionSkin())
+            editor.SetOnionSkin(onionSkin);
+        if (settings)
+            WriteOnionSkin(*settings, onionSkin);
     });
     hide();
     emit Applied();

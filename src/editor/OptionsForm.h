@@ -1,13 +1,21 @@
 #pragma once
 
+#include "project/OnionSkin.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QPushButton;
 class QSpinBox;
 class TEditor;
+class TSettings;
 
-// The options dialog: the animation's size and "Save repeated frames as bitmaps". It does
+// The onion skin as kept between runs; values out of range read as the defaults.
+TOnionSkin ReadOnionSkin(const TSettings& settings);
+void WriteOnionSkin(TSettings& settings, const TOnionSkin& onionSkin);
+
+// The options dialog: the animation's size, "Save repeated frames as bitmaps" and the onion
+// skin, which is kept between runs when the dialog has settings. It does
 // not block the main window; each time it becomes active it shows the current values again.
 class TOptionsForm : public QDialog {
     Q_OBJECT
@@ -19,6 +27,11 @@ public:
     QCheckBox* RepBitmapCheckBox() const { return repBitmapCheckBox; }
     QPushButton* OkButton() const { return okButton; }
     QPushButton* CancelButton() const { return cancelButton; }
+    QSpinBox* OnionSpinEdit() const { return onionSpinEdit; }
+    QCheckBox* NextFrameCheckBox() const { return nextFrameCheckBox; }
+
+    // Where OK keeps the onion skin; none keeps it for this run only.
+    void SetSettings(TSettings* value) { settings = value; }
 
     // Shows the editor's current values, replacing anything typed but not confirmed.
     void FormActivate();
@@ -34,7 +47,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void CreateOnionSkinControls(int top);
+
     TEditor& editor;
+    TSettings* settings = nullptr;
+    QSpinBox* onionSpinEdit = nullptr;
+    QCheckBox* nextFrameCheckBox = nullptr;
     QSpinBox* spinEditWidth = nullptr;
     QSpinBox* spinEditHeight = nullptr;
     QCheckBox* repBitmapCheckBox = nullptr;

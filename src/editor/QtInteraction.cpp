@@ -1,6 +1,7 @@
 #include "editor/QtInteraction.h"
 
 #include "editor/ColorConversion.h"
+#include "editor/InBetweensForm.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -127,6 +128,14 @@ std::optional<QString> TQtInteraction::PromptText(const QString& title, const QS
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+std::optional<TInteraction::TInBetweenChoice> TQtInteraction::AskInBetweens(const TInBetweenChoice& initial)
+{
+    TInBetweensForm dialog(initial, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Choice();
 }
 
 void TQtInteraction::OpenExternally(const QString& pathOrUrl)

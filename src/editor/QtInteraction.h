@@ -19,6 +19,7 @@ public:
     std::optional<TSaveAnswer> SaveFile(const TSaveRequest& request) override;
     std::optional<TColor> ChooseColor(TColor initial) override;
     std::optional<QString> PromptText(const QString& title, const QString& label, const QString& initial) override;
+    std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice& initial) override;
     void OpenExternally(const QString& pathOrUrl) override;
 
 private:

@@ -19,7 +19,7 @@
 //   EXPECT_EQ(ui.Questions(), QStringList{"Would you like to save the current project?"});
 class TScriptedInteraction : public TInteraction {
 public:
-    enum class TCallKind { Message, Question, OpenFile, OpenFiles, SaveFile, Color, Prompt, OpenExternally };
+    enum class TCallKind { Message, Question, OpenFile, OpenFiles, SaveFile, Color, Prompt, OpenExternally, InBetweens };
 
     struct TCall {
         TCall(TCallKind kind, QString text) : Kind(kind), Text(std::move(text)) {}
@@ -29,6 +29,7 @@ public:
         TOpenRequest Open;
         TSaveRequest Save;
         TColor InitialColor = 0;
+        TInBetweenChoice InitialInBetweens;
     };
 
     // Queued answers.
@@ -54,7 +55,13 @@ public:
         script.push_back(answer);
     }
     void AnswerText(const QString& text) { script.push_back(Answer{TCallKind::Prompt}.WithText(text)); }
-    // Cancels the next dialog of the given kind (open, save, colour or prompt).
+    void AnswerInBetweens(int count, TEasing easing)
+    {
+        Answer answer{TCallKind::InBetweens};
+        answer.InBetweens = TInBetweenChoice{count, easing};
+        script.push_back(answer);
+    }
+    // Cancels the next dialog of the given kind (open, save, colour, prompt or in-betweens).
     void AnswerCancel(TCallKind kind)
     {
         Answer answer{kind};
@@ -134,6 +141,17 @@ public:
         return answer.Text;
     }
 
+    std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice& initial) override
+    {
+        TCall call{TCallKind::InBetweens, QStringLiteral("in-betweens dialog")};
+        call.InitialInBetweens = initial;
+        calls.push_back(call);
+        const auto answer = Next(TCallKind::InBetweens, call.Text);
+        if (answer.Cancel)
+            return std::nullopt;
+        return answer.InBetweens;
+    }
+
     void OpenExternally(const QString& pathOrUrl) override
     {
         calls.push_back(TCall{TCallKind::OpenExternally, pathOrUrl});
@@ -151,6 +169,7 @@ private:
         QStringList Paths;
         TSaveAnswer Save;
         TColor Color = 0;
+        TInBetweenChoice InBetweens;
 
         Answer WithYes(bool yes) &&
         {

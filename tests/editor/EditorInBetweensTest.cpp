@@ -1,0 +1,92 @@
+#include "EditorFixture.h"
+
+namespace {
+
+class InBetweensEditorTest : public EditorTest {
+protected:
+    // Stores `count` frames; frame i has its Stickman's root 10 * i pixels right of the centre.
+    void StoreFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            editor->NextFrame();
+            Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X + 10, HandlePoint(0, 0).Y}});
+        }
+    }
+    float StoredRootX(int frame) { return Project().Frames[static_cast<size_t>(frame)][0].Points[0].X; }
+};
+
+TEST_F(InBetweensEditorTest, InsertsBetweenThePopupFrameAndItsSuccessorAndKeepsTheEditedFrame)
+{
+    StoreFrames(3);  // roots 252, 262, 272
+    editor->FrameClick(2);
+    Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X, HandlePoint(0, 0).Y + 20}});
+    const TFigures edited = editor->EditedFigures();
+    editor->FramePopup(0);
+    ASSERT_TRUE(editor->CanInsertInBetweens());
+    ui.AnswerInBetweens(3, TEasing::Linear);
+    editor->InsertInBetweens();
+
+    ASSERT_EQ(editor->FrameCount(), 6);
+    ASSERT_EQ(editor->Thumbnails().size(), 6u);
+    const float roots[] = {252, 254.5f, 257, 259.5f, 262, 272};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(StoredRootX(i), roots[i]) << i;
+    EXPECT_EQ(Project().FrameRepeats[2], 1);
+    // The edited frame moved along with its stored frame; the canvas still shows it, and the
+    // drag made on it was written back first.
+    EXPECT_EQ(editor->EditedFrame(), 5);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 6");
+    EXPECT_EQ(editor->BevelFrame(), 5);
+    EXPECT_EQ(editor->EditedFigures()[0].Points, edited[0].Points);
+    EXPECT_EQ(Project().Frames[5][0].Points, edited[0].Points);
+    EXPECT_FALSE(editor->ProjectSaved());
+    // The thumbnails of the new frames are theirs, not copies of a neighbour's.
+    EXPECT_NE(editor->Thumbnails()[2], editor->Thumbnails()[0]);
+    EXPECT_NE(editor->Thumbnails()[2], editor->Thumbnails()[4]);
+}
+
+TEST_F(InBetweensEditorTest, TheDialogStartsFromTheLastAnswerAndCancelChangesNothing)
+{
+    StoreFrames(3);
+    editor->FramePopup(1);
+    ui.AnswerInBetweens(2, TEasing::InOut);
+    editor->InsertInBetweens();
+    ASSERT_EQ(editor->FrameCount(), 5);
+    EXPECT_EQ(editor->EditedFrame(), -1);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 6");
+
+    editor->FramePopup(0);
+    ui.AnswerCancel(TScriptedInteraction::TCallKind::InBetweens);
+    editor->InsertInBetweens();
+    EXPECT_EQ(editor->FrameCount(), 5);
+    ASSERT_EQ(ui.Calls().size(), 2u);
+    EXPECT_EQ(ui.Calls()[0].InitialInBetweens.Count, 3);
+    EXPECT_EQ(ui.Calls()[0].InitialInBetweens.Easing, TEasing::Linear);
+    EXPECT_EQ(ui.Calls()[1].InitialInBetweens.Count, 2);
+    EXPECT_EQ(ui.Calls()[1].InitialInBetweens.Easing, TEasing::InOut);
+}
+
+TEST_F(InBetweensEditorTest, TheLastFrameHasNoSuccessorAndAsksNothing)
+{
+    StoreFrames(2);
+    editor->FramePopup(1);
+    EXPECT_FALSE(editor->CanInsertInBetweens());
+    editor->InsertInBetweens();
+    EXPECT_EQ(editor->FrameCount(), 2);
+    EXPECT_TRUE(ui.Calls().empty());
+}
+
+TEST_F(InBetweensEditorTest, AFrameBeforeTheKeyStaysWhereItIs)
+{
+    StoreFrames(3);
+    editor->FrameClick(0);
+    editor->FramePopup(1);
+    ui.AnswerInBetweens(4, TEasing::Out);
+    editor->InsertInBetweens();
+    EXPECT_EQ(editor->FrameCount(), 7);
+    EXPECT_EQ(editor->EditedFrame(), 0);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 1");
+    EXPECT_EQ(editor->EditedFigures()[0].Points[0].X, 252.0f);
+}
+
+}  // namespace
