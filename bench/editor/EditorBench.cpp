@@ -1,5 +1,6 @@
-// Speed of the edit canvas at 505 x 425: one drag step among overlapping figures, a full
-// redraw of a crowded frame, and Next Frame with its thumbnail.
+// Speed of the edit canvas at 505 x 425: one drag step among overlapping figures (also with an
+// onion skin of three previous frames and the next), a full redraw of a crowded frame, Next
+// Frame with its thumbnail, and 100 in-betweens of crowded frames with their thumbnails.
 #include "editor/Editor.h"
 #include "editor/Interaction.h"
 
@@ -20,7 +21,10 @@ public:
     std::optional<TSaveAnswer> SaveFile(const TSaveRequest&) override { return std::nullopt; }
     std::optional<TColor> ChooseColor(TColor) override { return std::nullopt; }
     std::optional<QString> PromptText(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice&) override { return inBetweens; }
     void OpenExternally(const QString&) override {}
+
+    std::optional<TInBetweenChoice> inBetweens;
 };
 
 void EnsureApplication()
@@ -44,24 +48,57 @@ std::unique_ptr<TEditor> CrowdedEditor(TInteraction& ui, int count)
     return editor;
 }
 
+// Takes the left hand of the front figure and swings it back and forth, a step per iteration.
+void SwingFrontHand(benchmark::State& state, TEditor& editor)
+{
+    const TFigure& front = editor.EditedFigures()[editor.EditedFigures().Count() - 1];
+    const TFloatPoint hand = front.Points[5];
+    editor.MouseDown(TPoint{static_cast<int>(hand.X + 0.5f), static_cast<int>(hand.Y + 0.5f)});
+    if (editor.DragTarget() < 0)
+        state.SkipWithError("no handle taken");
+    int step = 0;
+    for (auto _ : state) {
+        editor.MouseMove(TPoint{150 + (step % 40) * 3, 120 + (step % 17) * 4});
+        ++step;
+    }
+    editor.MouseUp();
+}
+
+// Turns every figure of the edited frame a little and moves it, so that stored frames differ.
+void ShiftEditedFigures(TEditor& editor, int dx)
+{
+    const int count = editor.EditedFigures().Count();
+    for (int i = count - 1; i >= 0; --i) {
+        const TFloatPoint root = editor.EditedFigures()[i].Points[0];
+        const TPoint at{static_cast<int>(root.X + 0.5f), static_cast<int>(root.Y + 0.5f)};
+        editor.MouseDown(at);
+        editor.MouseMove(TPoint{at.X + dx, at.Y + (i % 7)});
+        editor.MouseUp();
+    }
+}
+
 void BM_DragStepWith50OverlappingStickmen(benchmark::State& state)
 {
     TSilentInteraction ui;
     auto editor = CrowdedEditor(ui, 50);
-    // Take the left hand of the front figure and swing it back and forth.
-    const TFigure& front = editor->EditedFigures()[49];
-    const TFloatPoint hand = front.Points[5];
-    editor->MouseDown(TPoint{static_cast<int>(hand.X + 0.5f), static_cast<int>(hand.Y + 0.5f)});
-    if (editor->DragTarget() < 0)
-        state.SkipWithError("no handle taken");
-    int step = 0;
-    for (auto _ : state) {
-        editor->MouseMove(TPoint{150 + (step % 40) * 3, 120 + (step % 17) * 4});
-        ++step;
-    }
-    editor->MouseUp();
+    SwingFrontHand(state, *editor);
 }
 BENCHMARK(BM_DragStepWith50OverlappingStickmen)->Unit(benchmark::kMicrosecond);
+
+// The same drag on stored frame 3 of 5, with the onion skin showing frames 0, 1 and 2 and 4.
+void BM_DragStepWith50OverlappingStickmenAndOnionSkin(benchmark::State& state)
+{
+    TSilentInteraction ui;
+    auto editor = CrowdedEditor(ui, 50);
+    for (int i = 0; i < 5; ++i) {
+        editor->NextFrame();
+        ShiftEditedFigures(*editor, 12);
+    }
+    editor->FrameClick(3);
+    editor->SetOnionSkin(TOnionSkin{3, true});
+    SwingFrontHand(state, *editor);
+}
+BENCHMARK(BM_DragStepWith50OverlappingStickmenAndOnionSkin)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFiguresWith255Stickmen(benchmark::State& state)
 {
@@ -90,5 +127,31 @@ void BM_NextFrameWithThumbnail(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NextFrameWithThumbnail)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Two stored frames of 255 Stickmen in different poses; each iteration inserts 100 in-betweens
+// between them through the timeline, thumbnails included.
+void BM_100InBetweensOf255StickmenWithThumbnails(benchmark::State& state)
+{
+    TSilentInteraction ui;
+    ui.inBetweens = TInteraction::TInBetweenChoice{100, TEasing::InOut};
+    std::unique_ptr<TEditor> editor;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor = CrowdedEditor(ui, 255);
+        editor->NextFrame();
+        ShiftEditedFigures(*editor, 60);
+        editor->NextFrame();
+        editor->FramePopup(0);
+        state.ResumeTiming();
+        editor->InsertInBetweens();
+    }
+    if (editor && editor->FrameCount() != 102)
+        state.SkipWithError("in-betweens not inserted");
+}
+BENCHMARK(BM_100InBetweensOf255StickmenWithThumbnails)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -220,10 +220,12 @@ void TEditor::InsertInBetweens()
     const int key = popupFrame;
     ::InsertInBetweens(project, key, choice->Count, choice->Easing);
     projectSaved = false;
+    // Made as when all thumbnails are rebuilt: rendered small, which is much quicker than at
+    // full size for crowded frames.
     std::vector<QImage> pictures;
     pictures.reserve(static_cast<size_t>(choice->Count));
     for (int i = key + 1; i <= key + choice->Count; ++i)
-        pictures.push_back(MakeThumbnail(project, project.Frames[static_cast<size_t>(i)]));
+        pictures.push_back(MakeOversampledThumbnail(project, project.Frames[static_cast<size_t>(i)]));
     thumbnails.insert(thumbnails.begin() + key + 1, std::make_move_iterator(pictures.begin()),
                       std::make_move_iterator(pictures.end()));
     // The edited frame stays the same frame, further along when it came after the key frame.
@@ -231,9 +233,14 @@ void TEditor::InsertInBetweens()
         editedFrame += choice->Count;
     bevelFrame = editedFrame;
     ShowEditedFrameNumber();
-    // Its neighbours may have changed, and with them its onion skin.
-    DrawGhostEdit();
-    DrawFigures();
+    // The onion skin changes only when it shows one of the new frames.
+    for (int i = key + 1; i <= key + choice->Count; ++i) {
+        if (ShowsAsGhost(i)) {
+            DrawGhostEdit();
+            DrawFigures();
+            break;
+        }
+    }
 }
 
 void TEditor::RedrawTimelineImages()

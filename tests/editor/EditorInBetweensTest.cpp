@@ -76,6 +76,23 @@ TEST_F(InBetweensEditorTest, TheLastFrameHasNoSuccessorAndAsksNothing)
     EXPECT_TRUE(ui.Calls().empty());
 }
 
+TEST_F(InBetweensEditorTest, TheGhostOfTheNextKeyFrameBecomesTheLastInBetween)
+{
+    StoreFrames(2);  // roots 252, 262
+    editor->FrameClick(1);
+    const TFigure& figure = editor->EditedFigures()[0];
+    const int bodyY = static_cast<int>((figure.Points[0].Y + figure.Points[1].Y) / 2);
+    // The ghost of frame 0 lies on x 249..255; the in-between's at 257 reaches x 259.
+    EXPECT_EQ(editor->Canvas().BackBitmap().pixel(250, bodyY), qRgb(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(editor->Canvas().BackBitmap().pixel(259, bodyY), qRgb(255, 255, 255));
+    editor->FramePopup(0);
+    ui.AnswerInBetweens(1, TEasing::Linear);
+    editor->InsertInBetweens();
+    EXPECT_EQ(editor->EditedFrame(), 2);
+    EXPECT_EQ(editor->Canvas().BackBitmap().pixel(250, bodyY), qRgb(255, 255, 255));
+    EXPECT_EQ(editor->Canvas().BackBitmap().pixel(259, bodyY), qRgb(0xC0, 0xC0, 0xC0));
+}
+
 TEST_F(InBetweensEditorTest, AFrameBeforeTheKeyStaysWhereItIs)
 {
     StoreFrames(3);
