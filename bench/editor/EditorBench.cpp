@@ -1,10 +1,8 @@
 // Speed of the edit canvas at 505 x 425: one drag step among overlapping figures (also with an
 // onion skin of three previous frames and the next), a full redraw of a crowded frame, Next
 // Frame with its thumbnail, and 100 in-betweens of crowded frames with their thumbnails.
+#include "SilentEditor.h"
 #include "editor/Editor.h"
-#include "editor/Interaction.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -12,36 +10,10 @@
 
 namespace {
 
-class TSilentInteraction : public TInteraction {
-public:
-    void ShowMessage(const QString&) override {}
-    bool AskYesNo(const QString&, TQuestionKind) override { return false; }
-    std::optional<QString> OpenFile(const TOpenRequest&) override { return std::nullopt; }
-    QStringList OpenFiles(const TOpenRequest&) override { return {}; }
-    std::optional<TSaveAnswer> SaveFile(const TSaveRequest&) override { return std::nullopt; }
-    std::optional<TColor> ChooseColor(TColor) override { return std::nullopt; }
-    std::optional<QString> PromptText(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice&) override { return inBetweens; }
-    void OpenExternally(const QString&) override {}
-
-    std::optional<TInBetweenChoice> inBetweens;
-};
-
-void EnsureApplication()
-{
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench";
-        static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
-    }
-}
-
 // An editor whose edited frame holds `count` Stickmen, all over one another at the centre.
 std::unique_ptr<TEditor> CrowdedEditor(TInteraction& ui, int count)
 {
-    EnsureApplication();
+    EnsureBenchApplication();
     auto editor = std::make_unique<TEditor>(ui);
     for (int i = 1; i < count; ++i)
         editor->AddFigure(1);
@@ -112,7 +84,7 @@ BENCHMARK(BM_DrawFiguresWith255Stickmen)->Unit(benchmark::kMillisecond);
 void BM_NextFrameWithThumbnail(benchmark::State& state)
 {
     TSilentInteraction ui;
-    EnsureApplication();
+    EnsureBenchApplication();
     auto editor = std::make_unique<TEditor>(ui);
     int frames = 0;
     for (auto _ : state) {

@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 
-// An interaction that answers nothing, and the application the editor's drawing needs, for
+// An interaction that answers nothing (but the in-betweens dialog, when told), and the application the editor's drawing needs, for
 // benchmarks that drive the editor object without windows.
 class TSilentInteraction : public TInteraction {
 public:
@@ -15,7 +15,11 @@ public:
     std::optional<TSaveAnswer> SaveFile(const TSaveRequest&) override { return std::nullopt; }
     std::optional<TColor> ChooseColor(TColor) override { return std::nullopt; }
     std::optional<QString> PromptText(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice&) override { return inBetweens; }
     void OpenExternally(const QString&) override {}
+
+    // The answer to the in-betweens dialog; none cancels it.
+    std::optional<TInBetweenChoice> inBetweens;
 };
 
 inline void EnsureBenchApplication()

@@ -7,7 +7,6 @@
 #include "project/InBetweens.h"
 
 #include <algorithm>
-#include <iterator>
 
 int TEditor::ThumbWidth() const { return ThumbWidthFor(project); }
 
@@ -215,32 +214,13 @@ void TEditor::InsertInBetweens()
     if (!choice)
         return;
     inBetweenChoice = *choice;
+    const int key = popupFrame;
+    const QString name = QStringLiteral("Insert In-betweens");
+    TStep step(*this, name);
     // The in-betweens start from what the canvas shows when the key frame is being edited.
     StoreEditedFrame(false);
-    const int key = popupFrame;
-    ::InsertInBetweens(project, key, choice->Count, choice->Easing);
-    projectSaved = false;
-    // Made as when all thumbnails are rebuilt: rendered small, which is much quicker than at
-    // full size for crowded frames.
-    std::vector<QImage> pictures;
-    pictures.reserve(static_cast<size_t>(choice->Count));
-    for (int i = key + 1; i <= key + choice->Count; ++i)
-        pictures.push_back(MakeOversampledThumbnail(project, project.Frames[static_cast<size_t>(i)]));
-    thumbnails.insert(thumbnails.begin() + key + 1, std::make_move_iterator(pictures.begin()),
-                      std::make_move_iterator(pictures.end()));
-    // The edited frame stays the same frame, further along when it came after the key frame.
-    if (editedFrame > key)
-        editedFrame += choice->Count;
-    bevelFrame = editedFrame;
-    ShowEditedFrameNumber();
-    // The onion skin changes only when it shows one of the new frames.
-    for (int i = key + 1; i <= key + choice->Count; ++i) {
-        if (ShowsAsGhost(i)) {
-            DrawGhostEdit();
-            DrawFigures();
-            break;
-        }
-    }
+    std::vector<TFigures> frames = InBetweensAfter(project, key, choice->Count, choice->Easing);
+    InsertFrames(key + 1, std::move(frames), std::vector<uint16_t>(static_cast<size_t>(choice->Count), 1), name);
 }
 
 void TEditor::RedrawTimelineImages()

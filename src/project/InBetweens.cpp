@@ -153,12 +153,17 @@ std::vector<TFigures> MakeInBetweens(const TFigureTypeList& types, const TFigure
     return frames;
 }
 
-void InsertInBetweens(TProject& project, int frame, int count, TEasing easing)
+std::vector<TFigures> InBetweensAfter(const TProject& project, int frame, int count, TEasing easing)
 {
     CheckInsertion(project, frame, count);
+    const size_t key = static_cast<size_t>(frame);
+    return MakeInBetweens(project.FigureTypes, project.Frames[key], project.Frames[key + 1], count, easing);
+}
+
+void InsertInBetweens(TProject& project, int frame, int count, TEasing easing)
+{
+    std::vector<TFigures> frames = InBetweensAfter(project, frame, count, easing);
     const size_t at = static_cast<size_t>(frame) + 1;
-    std::vector<TFigures> frames =
-        MakeInBetweens(project.FigureTypes, project.Frames[at - 1], project.Frames[at], count, easing);
     // Room first, so that the insertions below move elements without allocating and cannot fail
     // half-way.
     project.Frames.reserve(project.Frames.size() + frames.size());

@@ -41,7 +41,11 @@ TFigures InBetweenFrame(const TFigureTypeList& types, const TFigures& a, const T
 std::vector<TFigures> MakeInBetweens(const TFigureTypeList& types, const TFigures& a, const TFigures& b, int count,
                                      TEasing easing);
 
-// Inserts `count` in-betweens after stored frame `frame` (from 0), each with repeat count 1.
-// Throws KeltoError and changes nothing when `frame` has no successor, `count` is outside
-// MinInBetweens..MaxInBetweens or the project would pass its frame limit.
+// The `count` in-betweens between stored frame `frame` (from 0) and the frame after it. Throws
+// KeltoError when `frame` has no successor, `count` is outside MinInBetweens..MaxInBetweens or
+// inserting them would pass the project's frame limit.
+std::vector<TFigures> InBetweensAfter(const TProject& project, int frame, int count, TEasing easing);
+
+// Inserts those in-betweens after stored frame `frame`, each with repeat count 1. Throws as
+// InBetweensAfter, with nothing changed.
 void InsertInBetweens(TProject& project, int frame, int count, TEasing easing);

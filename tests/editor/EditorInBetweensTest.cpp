@@ -93,6 +93,34 @@ TEST_F(InBetweensEditorTest, TheGhostOfTheNextKeyFrameBecomesTheLastInBetween)
     EXPECT_EQ(editor->Canvas().BackBitmap().pixel(259, bodyY), qRgb(0xC0, 0xC0, 0xC0));
 }
 
+TEST_F(InBetweensEditorTest, AnInsertionIsOneUndoStepWithTheFrameWrittenBack)
+{
+    StoreFrames(3);
+    editor->FrameClick(1);
+    Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X, HandlePoint(0, 0).Y + 20}});
+    const float movedY = editor->EditedFigures()[0].Points[0].Y;
+    editor->FramePopup(0);
+    ui.AnswerInBetweens(5, TEasing::In);
+    editor->InsertInBetweens();
+    ASSERT_EQ(editor->FrameCount(), 8);
+    EXPECT_EQ(editor->UndoName(), "Insert In-betweens");
+
+    editor->Undo();
+    EXPECT_EQ(editor->FrameCount(), 3);
+    EXPECT_EQ(editor->Thumbnails().size(), 3u);
+    EXPECT_EQ(editor->EditedFrame(), 1);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 2");
+    // The drag is the step before; the stored frame is back as it was before the insertion.
+    EXPECT_EQ(editor->EditedFigures()[0].Points[0].Y, movedY);
+    EXPECT_EQ(editor->UndoName(), "Move Figure");
+
+    editor->Redo();
+    EXPECT_EQ(editor->FrameCount(), 8);
+    EXPECT_EQ(editor->EditedFrame(), 6);
+    EXPECT_EQ(Project().Frames[6][0].Points[0].Y, movedY);
+    EXPECT_FLOAT_EQ(StoredRootX(1), 252 + 10.0f / 36);  // t = 1/6, s = 1/36
+}
+
 TEST_F(InBetweensEditorTest, AFrameBeforeTheKeyStaysWhereItIs)
 {
     StoreFrames(3);
