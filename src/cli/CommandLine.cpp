@@ -25,7 +25,7 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
     case TCliCommand::Export:
         return {{"--delay", true},       {"--shrink", true},     {"--no-merge", false}, {"--no-crop", false},
                 {"--no-palette", false}, {"--no-repeats", false}, {"--quality", true},  {"--fps", true},
-                {"--lossy", false},      {"--best", false}};
+                {"--lossy", false},      {"--best", false},       {"--colors", true},   {"--no-dither", false}};
     case TCliCommand::Render:
         return {{"--zoom", true}};
     case TCliCommand::Tween:
@@ -106,6 +106,13 @@ double ZoomValue(const QString& value)
     return zoom;
 }
 
+bool ColorsValue(const QString& value)
+{
+    if (value != QLatin1String("exact") && value != QLatin1String("web"))
+        throw UsageError(QStringLiteral("--colors takes exact or web, not \"%1\"").arg(value));
+    return value == QLatin1String("exact");
+}
+
 void SetOption(TCliRequest& request, const QString& name, const QString& value)
 {
     if (name == QLatin1String("--json"))
@@ -130,6 +137,10 @@ void SetOption(TCliRequest& request, const QString& name, const QString& value)
         request.Lossy = true;
     else if (name == QLatin1String("--best"))
         request.Best = true;
+    else if (name == QLatin1String("--colors"))
+        request.ExactColors = ColorsValue(value);
+    else if (name == QLatin1String("--no-dither"))
+        request.NoDither = true;
     else if (name == QLatin1String("--zoom"))
         request.Zoom = ZoomValue(value);
     else if (name == QLatin1String("--ease"))
@@ -157,6 +168,8 @@ const std::vector<TExportOptionUse>& ExportOptionUses()
         {"--fps", [](const TCliRequest& r) { return r.Fps.has_value(); }, {F::Mp4, F::WebM}},
         {"--lossy", [](const TCliRequest& r) { return r.Lossy; }, {F::WebP}},
         {"--best", [](const TCliRequest& r) { return r.Best; }, {F::Apng}},
+        {"--colors", [](const TCliRequest& r) { return r.ExactColors.has_value(); }, {F::Gif}},
+        {"--no-dither", [](const TCliRequest& r) { return r.NoDither; }, {F::Gif}},
     };
     return uses;
 }
@@ -217,6 +230,7 @@ QString UsageText()
         "usage:\n"
         "  kelto-cli info [--json] FILE.klt|FILE.stk\n"
         "  kelto-cli export PROJECT.klt OUT.gif [--delay N] [--shrink N] [--no-merge] [--no-crop] [--no-palette]\n"
+        "                                       [--colors exact|web] [--no-dither]\n"
         "  kelto-cli export PROJECT.klt OUT.bmp [--no-repeats]\n"
         "  kelto-cli export PROJECT.klt OUT.mp4|OUT.webm [--quality N] [--fps N]\n"
         "  kelto-cli export PROJECT.klt OUT.png [--best]\n"
@@ -228,7 +242,9 @@ QString UsageText()
         "\n"
         "  info     summary of a project or figure type file; --json prints one JSON object\n"
         "  export   animated GIF (delay 1..1000000 hundredths of a second per repeat, default 1;\n"
-        "           shrink 1..9, default 1; merge, crop and palette optimisations on unless turned off)\n"
+        "           shrink 1..9, default 1; merge, crop and palette optimisations on unless turned off;\n"
+        "           colours: web, the 216-colour web palette (default), or exact, every colour kept when there\n"
+        "           are at most 256, else one palette for all frames, dithered unless --no-dither)\n"
         "           or numbered BMP files OUT0.bmp, OUT1.bmp, ... with \"rep\" copies of repeated frames\n"
         "           or, at the editor's playback speed: H.264 video (.mp4) or VP9 video (.webm) with\n"
         "           quality 0..100 (default 65) at the playback rate (at most 60 frames per second,\n"

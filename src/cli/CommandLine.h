@@ -33,6 +33,8 @@ struct TCliRequest {
     bool NoMerge = false;                // export to GIF
     bool NoCrop = false;                 // export to GIF
     bool NoPalette = false;              // export to GIF
+    std::optional<bool> ExactColors;     // export to GIF: --colors exact (true) or web (false)
+    bool NoDither = false;               // export to GIF
     bool NoRepeats = false;              // export to BMP
     std::optional<int> Quality;          // export to MP4, WebM, or lossy WebP
     std::optional<int> Fps;              // export to MP4, WebM

@@ -254,6 +254,8 @@ TGifOptions GifOptions(const TCliRequest& request)
     options.Merge = !request.NoMerge;
     options.Crop = !request.NoCrop;
     options.Palette = !request.NoPalette;
+    options.Colors = request.ExactColors.value_or(false) ? TGifColors::Exact : TGifColors::Web;
+    options.Dither = !request.NoDither;
     return options;
 }
 

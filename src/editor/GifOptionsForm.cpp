@@ -3,6 +3,7 @@
 #include "editor/ProgressForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +16,7 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     : QDialog(parent, Qt::Tool), progress(progress)
 {
     setWindowTitle(QStringLiteral("Gif Options"));
-    setFixedSize(267, 193);
+    setFixedSize(267, 251);
 
     auto* label1 = new QLabel(QStringLiteral("Frame Delay (1/100th second)"), this);
     label1->setGeometry(16, 16, 161, 16);
@@ -42,8 +43,24 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     for (QCheckBox* box : {checkBoxMerge, checkBoxCrop, checkBoxPalette})
         box->setChecked(true);
 
+    auto* label3 = new QLabel(QStringLiteral("Colours"), this);
+    label3->setGeometry(16, 156, 81, 16);
+    comboBoxColours = new QComboBox(this);
+    comboBoxColours->setGeometry(104, 152, 153, 22);
+    comboBoxColours->addItems({QStringLiteral("Web palette"), QStringLiteral("Exact colours")});
+    comboBoxColours->setToolTip(QStringLiteral("Exact colours keep every colour of an animation of up to 256 "
+                                               "colours, and give a richer one a single palette for all frames"));
+    checkBoxDither = new QCheckBox(QStringLiteral("Dither"), this);
+    checkBoxDither->setGeometry(104, 182, 153, 17);
+    checkBoxDither->setChecked(true);
+    checkBoxDither->setEnabled(false);
+    checkBoxDither->setToolTip(QStringLiteral("Mix palette colours for the colours an animation of more than "
+                                              "256 colours cannot keep"));
+    connect(comboBoxColours, &QComboBox::currentIndexChanged, this,
+            [this](int index) { checkBoxDither->setEnabled(index == 1); });
+
     bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    bitBtn1->setGeometry(96, 154, 75, 25);
+    bitBtn1->setGeometry(96, 212, 75, 25);
     bitBtn1->setDefault(true);
     connect(bitBtn1, &QPushButton::clicked, this, &TGifOptionsForm::BitBtn1Click);
 }
@@ -56,6 +73,8 @@ TGifOptions TGifOptionsForm::Options() const
     options.Merge = checkBoxMerge->isChecked();
     options.Crop = checkBoxCrop->isChecked();
     options.Palette = checkBoxPalette->isChecked();
+    options.Colors = comboBoxColours->currentIndex() == 1 ? TGifColors::Exact : TGifColors::Web;
+    options.Dither = checkBoxDither->isChecked();
     return options;
 }
 

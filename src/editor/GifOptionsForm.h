@@ -9,14 +9,15 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QSpinBox;
 class TProgressForm;
 class TProject;
 
-// The "Gif Options" dialog: frame delay, shrink factor and the three optimisations of the GIF
-// export. It is created once and keeps its values from one export to the next. Its OK button
+// The "Gif Options" dialog: frame delay, shrink factor, the three optimisations of the GIF
+// export and its colours. It is created once and keeps its values from one export to the next. Its OK button
 // runs the export (ProcessGif) while the dialog is still shown, with the progress window on
 // top, and closes the dialog when the export has ended; closing it any other way exports
 // nothing.
@@ -30,6 +31,10 @@ public:
     QCheckBox* CheckBoxMerge() const { return checkBoxMerge; }
     QCheckBox* CheckBoxCrop() const { return checkBoxCrop; }
     QCheckBox* CheckBoxPalette() const { return checkBoxPalette; }
+    // "Web palette" (index 0, the default) or "Exact colours" (index 1).
+    QComboBox* ComboBoxColours() const { return comboBoxColours; }
+    // Error diffusion for exact colours; enabled only while "Exact colours" is chosen.
+    QCheckBox* CheckBoxDither() const { return checkBoxDither; }
     QPushButton* BitBtn1() const { return bitBtn1; }
 
     // The options as the controls show them.
@@ -58,5 +63,7 @@ private:
     QCheckBox* checkBoxMerge = nullptr;
     QCheckBox* checkBoxCrop = nullptr;
     QCheckBox* checkBoxPalette = nullptr;
+    QComboBox* comboBoxColours = nullptr;
+    QCheckBox* checkBoxDither = nullptr;
     QPushButton* bitBtn1 = nullptr;
 };

@@ -32,6 +32,8 @@ class TProject;
 // for a file name, and the export functions throw it.
 inline const QString NoFramesMessage = QStringLiteral("You must create at least 1 frame before saving an animation");
 
+enum class TGifColors { Web, Exact };
+
 // Settings of the GIF export; the "Gif Options" dialog edits one of these.
 struct TGifOptions {
     static constexpr int MinDelay = 1;
@@ -44,6 +46,11 @@ struct TGifOptions {
     bool Merge = true;     // pixels equal to the previous frame's become transparent
     bool Crop = true;      // transparent borders are cut off, frames equal to their predecessor dropped
     bool Palette = true;   // one global colour table of the colours used, instead of a table per frame
+    // Web: every colour reduced to the 216-colour cube (the export as it has always been).
+    // Exact: an animation of at most 256 colours (255 when merged pixels need a transparent
+    // entry) keeps every colour; a richer one gets one palette for all frames from libimagequant.
+    TGifColors Colors = TGifColors::Web;
+    bool Dither = true;    // error diffusion when an exact-colour animation has too many colours
 };
 
 // Settings of the bitmap export.

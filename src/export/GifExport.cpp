@@ -11,6 +11,7 @@
 #include "export/Export.h"
 
 #include "export/ExportFrames.h"
+#include "export/GifQuantizer.h"
 
 #include "core/KeltoError.h"
 #include "gif/GIFColorReduction.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -71,7 +73,8 @@ std::array<uint8_t, 256> IdentityIndices()
 // in an animation is a small part of each frame.
 class TIndexedFrames {
 public:
-    using TRowMapper = std::function<void(const uint32_t* pixels, uint8_t* indices, int width)>;
+    // Maps `count` pixels starting at (x, y).
+    using TRowMapper = std::function<void(int x, int y, const uint32_t* pixels, uint8_t* indices, int count)>;
 
     TIndexedFrames(int width, int height)
         : width(width), height(height), pixels(size_t(width) * size_t(height)), current(pixels.size()),
@@ -100,10 +103,10 @@ public:
                     --right;
                 std::memcpy(Row(current, y), Row(previous, y), size_t(width));
                 std::memcpy(seen + left, source + left, size_t(right - left) * sizeof(uint32_t));
-                mapRow(source + left, Row(current, y) + left, right - left);
+                mapRow(left, y, source + left, Row(current, y) + left, right - left);
             } else if (rowChanged) {
                 std::memcpy(seen, source, size_t(width) * sizeof(uint32_t));
-                mapRow(source, Row(current, y), width);
+                mapRow(0, y, source, Row(current, y), width);
             } else {
                 std::memcpy(Row(current, y), Row(previous, y), size_t(width));
             }
@@ -155,6 +158,21 @@ private:
     std::vector<char> changed;
 };
 
+// The number of pixels of each index in the frame `frames` holds now, from the numbers of the
+// frame before: only the changed rows are counted again.
+void UpdateCounts(const TIndexedFrames& frames, std::array<int64_t, 256>& counts)
+{
+    for (int y = 0; y < frames.Height(); ++y) {
+        if (!frames.RowChanged(y))
+            continue;
+        if (!frames.First())
+            for (const uint8_t* p = frames.PreviousRow(y), *end = p + frames.Width(); p != end; ++p)
+                --counts[*p];
+        for (const uint8_t* p = frames.CurrentRow(y), *end = p + frames.Width(); p != end; ++p)
+            ++counts[*p];
+    }
+}
+
 // The colour table of the web palette over all frames: the cube colours in use, most used first;
 // equal counts keep the order of first use (earlier frame first, within a frame the more used
 // colour first, then the lower cube index). Counting also finds whether merging will make any
@@ -166,15 +184,7 @@ public:
     // Counts the frame `frames` holds now; only its changed rows are counted again.
     void Count(const TIndexedFrames& frames, int frame)
     {
-        for (int y = 0; y < frames.Height(); ++y) {
-            if (!frames.RowChanged(y))
-                continue;
-            if (!frames.First())
-                for (const uint8_t* p = frames.PreviousRow(y), *end = p + frames.Width(); p != end; ++p)
-                    --counts[*p];
-            for (const uint8_t* p = frames.CurrentRow(y), *end = p + frames.Width(); p != end; ++p)
-                ++counts[*p];
-        }
+        UpdateCounts(frames, counts);
         // The frame's colours in the order of its own table by use, for the tie-break.
         std::array<int, CubeColorCount> order{};
         int used = 0;
@@ -228,30 +238,156 @@ private:
     std::array<TColorUse, CubeColorCount> uses{};
 };
 
+// The colours of an exact-colour animation. As long as the animation shows at most 256
+// colours, each gets an index in the order it is first seen and the pixels are counted; past
+// that, the colours seen so far and every further frame go to libimagequant instead.
+class TExactPaletteCounter {
+public:
+    TExactPaletteCounter(bool merge, int frameCount) : merge(merge), frameCount(frameCount) {}
+
+    // Maps a run of pixels to the indices of their colours.
+    void MapRow(const uint32_t* pixels, uint8_t* indices, int count)
+    {
+        uint32_t lastColor = 0;
+        uint8_t lastIndex = 0;
+        for (int x = 0; x < count; ++x) {
+            const uint32_t color = pixels[x] & 0xFFFFFF;
+            if (x == 0 || color != lastColor) {
+                lastColor = color;
+                lastIndex = IndexOf(color);
+            }
+            indices[x] = lastIndex;
+        }
+    }
+
+    void Count(const TIndexedFrames& frames, const QImage& bitmap)
+    {
+        if (quantizer) {
+            quantizer->AddFrame(bitmap);
+            return;
+        }
+        if (colors.size() > 256) {
+            // This frame brought the 257th colour: from here on libimagequant counts.
+            StartQuantizer(merge && frameCount > 1 ? 255 : 256);
+            quantizer->AddFrame(bitmap);
+            return;
+        }
+        UpdateCounts(frames, counts);
+        for (size_t i = 0; i < colors.size(); ++i)
+            totals[i] += counts[i];
+        mergesAny = mergesAny || (merge && frames.AnyEqual());
+    }
+
+    // Whether merged pixels need a transparent entry.
+    bool Transparency() const
+    {
+        // With reduced colours two equal pixels may only show the same index by chance, so
+        // the entry is kept whenever merging could use it.
+        return quantizer ? merge && frameCount > 1 : mergesAny;
+    }
+
+    // The table, most used colour first. Past 256 colours, or past 255 with a transparent
+    // entry, the table comes from libimagequant and `exact` is false.
+    std::vector<TGIFColor> Table(bool dither, bool& exact)
+    {
+        const size_t limit = Transparency() ? 255 : 256;
+        if (!quantizer && colors.size() > limit)
+            StartQuantizer(int(limit));
+        exact = !quantizer;
+        if (!exact)
+            return quantizer->Palette(dither);
+        std::vector<size_t> order(colors.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return totals[a] > totals[b]; });
+        std::vector<TGIFColor> table;
+        finalIndex.clear();
+        for (size_t i : order) {
+            finalIndex.emplace(colors[i], static_cast<uint8_t>(table.size()));
+            table.push_back(ColorOf(colors[i]));
+        }
+        return table;
+    }
+
+    // After Table: the table index of an exact colour, and the quantizer of a reduced table.
+    uint8_t FinalIndex(uint32_t color) const
+    {
+        const auto found = finalIndex.find(color);
+        return found == finalIndex.end() ? 0 : found->second;
+    }
+    TGifQuantizer* Quantizer() const { return quantizer.get(); }
+
+private:
+    static TGIFColor ColorOf(uint32_t color)
+    {
+        return {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color)};
+    }
+
+    uint8_t IndexOf(uint32_t color)
+    {
+        const auto found = indexOf.find(color);
+        if (found != indexOf.end())
+            return found->second;
+        // One colour beyond 256 is remembered, so Count sees that the table overflowed.
+        if (colors.size() > 256)
+            return 0;
+        const auto index = static_cast<uint8_t>(std::min<size_t>(colors.size(), 255));
+        if (colors.size() < 256)
+            indexOf.emplace(color, index);
+        colors.push_back(color);
+        return index;
+    }
+
+    void StartQuantizer(int maxColors)
+    {
+        quantizer = std::make_unique<TGifQuantizer>(maxColors);
+        std::vector<TGIFColor> seen;
+        for (size_t i = 0; i < std::min<size_t>(colors.size(), 256); ++i)
+            seen.push_back(ColorOf(colors[i]));
+        quantizer->AddColors(seen, std::vector<int64_t>(totals.begin(), totals.begin() + ptrdiff_t(seen.size())));
+    }
+
+    bool merge;
+    int frameCount;
+    bool mergesAny = false;
+    std::vector<uint32_t> colors;  // in the order first seen (0xRRGGBB)
+    std::unordered_map<uint32_t, uint8_t> indexOf;
+    std::array<int64_t, 256> counts{};  // of the frame last counted
+    std::array<int64_t, 256> totals{};  // over the frames counted
+    std::unordered_map<uint32_t, uint8_t> finalIndex;
+    std::unique_ptr<TGifQuantizer> quantizer;
+};
+
+// The colour table the frames are written with.
+struct TGifTable {
+    std::vector<TGIFColor> Colors;  // without the transparent entry
+    bool Transparency = false;      // merged pixels get an entry after the colours
+    bool Local = false;             // every frame carries the table, instead of one global table
+    bool Sorted = false;            // written as the table's sort flag
+    // Unchanged pixels inside a frame's changed area may keep their colour where that makes
+    // longer runs for the encoder (exact colours; the web palette keeps its bytes).
+    bool RunsOverTransparency = false;
+};
+
 // Writes the frames one by one: merges each with the one before (unchanged pixels become
 // transparent), crops transparent borders and drops empty frames, whose time goes to the frame
 // before them. A frame is written once the next one shows whether its time grows.
 class TGifFrameWriter {
 public:
-    TGifFrameWriter(QIODevice& device, int width, int height, const TGifOptions& options, const std::vector<TGIFColor>& table,
-                    bool transparency)
-        : writer(device), options(options)
+    TGifFrameWriter(QIODevice& device, int width, int height, const TGifOptions& options, const TGifTable& table)
+        : writer(device), options(options), table(table)
     {
         shell.Header.Width = width;
         shell.Header.Height = height;
-        int bits = 8;  // every frame's own 256-entry table
-        if (options.Palette) {
-            std::vector<TGIFColor> colors = table;
-            if (transparency) {
-                transparentIndex = static_cast<int>(colors.size());
-                colors.push_back(TGIFColor{});
-            }
-            shell.GlobalColorMap().Assign(std::move(colors));
-            // The table is sorted by use unless the transparent entry was appended to it.
-            shell.GlobalColorMap().Sorted = !transparency;
-            bits = shell.GlobalColorMap().BitsPerPixel();
+        std::vector<TGIFColor> colors = table.Colors;
+        if (table.Transparency) {
+            transparentIndex = static_cast<int>(colors.size());
+            colors.push_back(TGIFColor{});
         }
-        writer.WriteHeader(shell, true, bits);
+        TGIFColorMap& map = table.Local ? localTable : shell.GlobalColorMap();
+        map.Assign(std::move(colors));
+        map.Sorted = table.Sorted;
+        writer.WriteHeader(shell, true, map.BitsPerPixel());
     }
 
     // Adds the frame `frames` holds now.
@@ -259,8 +395,10 @@ public:
     {
         auto frame = std::make_unique<TGIFSubImage>(&shell);
         frame->SetBounds(0, 0, shell.Header.Width, shell.Header.Height);
-        if (!options.Palette)
-            frame->ColorMap.Assign(CubePalette256());
+        if (table.Local) {
+            frame->ColorMap.Assign(localTable.Colors());
+            frame->ColorMap.Sorted = localTable.Sorted;
+        }
         if (frames.First())
             frame->AddLoopExtension(0);
         TGIFGraphicControlExtension& control = frame->AddGraphicControl();
@@ -273,6 +411,8 @@ public:
             control.SetTransparentIndex(static_cast<uint8_t>(transparentIndex));
             if (options.Crop)
                 frame->CropTransparentBorder();
+            if (table.RunsOverTransparency)
+                ChooseRuns(frames, *frame);
         }
         if (frame->Empty()) {
             // Nothing changed: the frame is dropped and its time goes to the one before.
@@ -309,9 +449,39 @@ private:
         }
     }
 
+    // Chooses how the unchanged pixels inside the changed area are written: each given its
+    // colour back where that continues the colour written before it, or all of them given their
+    // colours. The one with fewer runs (fewer changes of index along the rows) wins; the encoder
+    // turns long runs into few codes. Line art usually keeps its colours, a picture background
+    // stays transparent between figures far apart.
+    void ChooseRuns(const TIndexedFrames& frames, TGIFSubImage& frame) const
+    {
+        const uint8_t t = static_cast<uint8_t>(transparentIndex);
+        int64_t maskedRuns = 0;
+        int64_t opaqueRuns = 0;
+        for (int y = 0; y < frame.Height(); ++y) {
+            uint8_t* out = frame.ScanLine(y);
+            const uint8_t* shown = frames.CurrentRow(frame.Top() + y) + frame.Left();
+            int last = -1;
+            for (int x = 0; x < frame.Width(); ++x) {
+                if (out[x] == t && shown[x] == last)
+                    out[x] = shown[x];
+                maskedRuns += out[x] != last;
+                last = out[x];
+                opaqueRuns += x == 0 || shown[x] != shown[x - 1];
+            }
+        }
+        if (opaqueRuns > maskedRuns)
+            return;
+        for (int y = 0; y < frame.Height(); ++y)
+            std::memcpy(frame.ScanLine(y), frames.CurrentRow(frame.Top() + y) + frame.Left(), size_t(frame.Width()));
+    }
+
     TGIFImage shell;  // the logical screen and the global table
     TGIFStreamWriter writer;
     const TGifOptions& options;
+    TGifTable table;
+    TGIFColorMap localTable;
     int transparentIndex = -1;
     std::unique_ptr<TGIFSubImage> pending;
 };
@@ -328,41 +498,89 @@ TExportResult ExportGif(const TProject& project, const QString& path, const TGif
     const int height = renderer.Height();
     CheckGifSize(width, height);
     const int frameCount = project.FrameCount();
-    // Without the global table the frames are written as they are rendered, in one walk.
-    const int walks = options.Palette ? 2 : 1;
+    const bool exactColors = options.Colors == TGifColors::Exact;
+    // Web colours without the global table are written as they are rendered, in one walk.
+    const int walks = options.Palette || exactColors ? 2 : 1;
     const int steps = walks * frameCount;
-
     TIndexedFrames frames(width, height);
-    std::vector<TGIFColor> table;
-    std::array<uint8_t, 256> indexOfCube{};
-    bool transparency = false;
-    if (options.Palette) {
+
+    // The first walk: the colours and whether merging makes anything transparent.
+    TGifTable table;
+    std::array<uint8_t, 256> indexOfCube = IdentityIndices();
+    std::unique_ptr<TExactPaletteCounter> exact;
+    bool keepsColors = true;
+    if (exactColors) {
+        exact = std::make_unique<TExactPaletteCounter>(options.Merge, frameCount);
+        for (int i = 0; i < frameCount; ++i) {
+            const QImage& bitmap = renderer.Render(i);
+            frames.Next(bitmap, [&](int, int, const uint32_t* pixels, uint8_t* indices, int count) {
+                exact->MapRow(pixels, indices, count);
+            });
+            exact->Count(frames, bitmap);
+            if (!Continue(progress, i, steps))
+                return TExportResult::Cancelled;
+        }
+        table.Colors = exact->Table(options.Dither, keepsColors);
+        table.Transparency = exact->Transparency();
+        table.Local = !options.Palette;
+        table.RunsOverTransparency = true;
+    } else if (options.Palette) {
         TWebPaletteCounter counter(options.Merge);
         for (int i = 0; i < frameCount; ++i) {
-            frames.Next(renderer.Render(i), [](const uint32_t* pixels, uint8_t* indices, int count) {
+            frames.Next(renderer.Render(i), [](int, int, const uint32_t* pixels, uint8_t* indices, int count) {
                 MapRowToCube(pixels, indices, count, IdentityIndices());
             });
             counter.Count(frames, i);
             if (!Continue(progress, i, steps))
                 return TExportResult::Cancelled;
         }
-        table = counter.Table(indexOfCube);
-        transparency = counter.MergesAny();
-        renderer.Restart();
-        frames.Restart();
+        table.Colors = counter.Table(indexOfCube);
+        table.Transparency = counter.MergesAny();
+        // The table is sorted by use unless the transparent entry was appended to it.
+        table.Sorted = !table.Transparency;
+    } else {
+        table.Colors = CubePalette256();
+        table.Local = true;
     }
-    if (!options.Palette)
-        indexOfCube = IdentityIndices();
-    const TIndexedFrames::TRowMapper mapRow = [&](const uint32_t* pixels, uint8_t* indices, int count) {
-        MapRowToCube(pixels, indices, count, indexOfCube);
-    };
+    renderer.Restart();
+    frames.Restart();
+
+    // The second walk maps, merges, crops and writes.
+    std::vector<uint8_t> reduced;  // a frame remapped to a reduced palette
+    TIndexedFrames::TRowMapper mapRow;
+    if (!exactColors) {
+        mapRow = [&](int, int, const uint32_t* pixels, uint8_t* indices, int count) {
+            MapRowToCube(pixels, indices, count, indexOfCube);
+        };
+    } else if (keepsColors) {
+        mapRow = [&](int, int, const uint32_t* pixels, uint8_t* indices, int count) {
+            uint32_t lastColor = 0;
+            uint8_t lastIndex = 0;
+            for (int x = 0; x < count; ++x) {
+                const uint32_t color = pixels[x] & 0xFFFFFF;
+                if (x == 0 || color != lastColor) {
+                    lastColor = color;
+                    lastIndex = exact->FinalIndex(color);
+                }
+                indices[x] = lastIndex;
+            }
+        };
+    } else {
+        reduced.resize(size_t(width) * size_t(height));
+        mapRow = [&](int x, int y, const uint32_t*, uint8_t* indices, int count) {
+            std::memcpy(indices, reduced.data() + size_t(y) * size_t(width) + size_t(x), size_t(count));
+        };
+    }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw KeltoError(QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
-    TGifFrameWriter writer(file, width, height, options, table, transparency);
+    TGifFrameWriter writer(file, width, height, options, table);
     for (int i = 0; i < frameCount; ++i) {
-        frames.Next(renderer.Render(i), mapRow);
+        const QImage& bitmap = renderer.Render(i);
+        if (!reduced.empty())
+            exact->Quantizer()->Remap(bitmap, reduced.data());
+        frames.Next(bitmap, mapRow);
         writer.Add(frames, GifFrameDelay(project.FrameRepeats[static_cast<size_t>(i)], options.Delay));
         if (!Continue(progress, (walks - 1) * frameCount + i, steps))
             return TExportResult::Cancelled;

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -163,6 +164,31 @@ TEST_F(SaveAnimationTest, GifIsWrittenOnlyAfterOkWithTheDialogsValues)
     EXPECT_TRUE(gifOptions->Options().Palette);
 }
 
+TEST_F(SaveAnimationTest, ExactColoursChosenInTheDialogKeepAPickedColourAndStay)
+{
+    StoreFrames(2);
+    for (TFigures& frame : Project().Frames)
+        frame[0].Color = 0xD47F2A;  // $2A7FD4, between the web palette's colours
+    ui.AnswerSave(Path("anim.gif"), 2);
+    WhenGifOptionsShow([](TGifOptionsForm& form) {
+        form.ComboBoxColours()->setFocus();
+        QTest::keyClick(form.ComboBoxColours(), Qt::Key_Down);
+        EXPECT_TRUE(form.CheckBoxDither()->isEnabled());
+        QTest::mouseClick(form.CheckBoxDither(), Qt::LeftButton, {}, QPoint(4, 8));
+        QTest::mouseClick(form.BitBtn1(), Qt::LeftButton);
+    });
+    Save();
+    ASSERT_EQ(Files(), QStringList{"anim.gif"});
+    TGIFImage gif;
+    gif.LoadFromFile(Path("anim.gif"));
+    const std::vector<TGIFColor>& table = gif.GlobalColorMap().Colors();
+    EXPECT_NE(std::find(table.begin(), table.end(), TGIFColor{0x2A, 0x7F, 0xD4}), table.end());
+
+    EXPECT_EQ(gifOptions->Options().Colors, TGifColors::Exact);
+    EXPECT_FALSE(gifOptions->Options().Dither);
+    EXPECT_EQ(gifOptions->ComboBoxColours()->currentText(), "Exact colours");
+}
+
 TEST_F(SaveAnimationTest, TheLargestDelayAndShrinkCanBeTypedIntoTheDialog)
 {
     StoreFrames(2);
@@ -192,6 +218,9 @@ TEST_F(SaveAnimationTest, DialogStartsWithTheDefaults)
     EXPECT_EQ(options.Delay, 1);
     EXPECT_EQ(options.Shrink, 1);
     EXPECT_TRUE(options.Merge && options.Crop && options.Palette);
+    EXPECT_EQ(options.Colors, TGifColors::Web);
+    EXPECT_TRUE(options.Dither);
+    EXPECT_FALSE(gifOptions->CheckBoxDither()->isEnabled());
     EXPECT_EQ(gifOptions->windowTitle(), "Gif Options");
     EXPECT_EQ(gifOptions->SpinEditDelay()->maximum(), 1000000);
     EXPECT_EQ(gifOptions->SpinEditShrink()->maximum(), 9);
