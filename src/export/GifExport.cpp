@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,7 +79,7 @@ public:
 
     TIndexedFrames(int width, int height)
         : width(width), height(height), pixels(size_t(width) * size_t(height)), current(pixels.size()),
-          previous(pixels.size()), changed(size_t(height))
+          previous(pixels.size()), changed(size_t(height)), spans(size_t(height))
     {
     }
 
@@ -104,11 +105,14 @@ public:
                 std::memcpy(Row(current, y), Row(previous, y), size_t(width));
                 std::memcpy(seen + left, source + left, size_t(right - left) * sizeof(uint32_t));
                 mapRow(left, y, source + left, Row(current, y) + left, right - left);
+                spans[size_t(y)] = {left, right};
             } else if (rowChanged) {
                 std::memcpy(seen, source, size_t(width) * sizeof(uint32_t));
                 mapRow(0, y, source, Row(current, y), width);
+                spans[size_t(y)] = {0, width};
             } else {
                 std::memcpy(Row(current, y), Row(previous, y), size_t(width));
+                spans[size_t(y)] = {0, 0};
             }
         }
     }
@@ -120,6 +124,9 @@ public:
     int Height() const { return height; }
     bool First() const { return first; }
     bool RowChanged(int y) const { return changed[size_t(y)]; }
+    // The columns [first, second) of row y that were mapped again; outside them the indices
+    // are the previous frame's.
+    std::pair<int, int> ChangedSpan(int y) const { return spans[size_t(y)]; }
     const uint8_t* CurrentRow(int y) const { return Row(current, y); }
     const uint8_t* PreviousRow(int y) const { return Row(previous, y); }
     const std::vector<uint8_t>& Current() const { return current; }
@@ -130,7 +137,8 @@ public:
         if (first)
             return false;
         for (int y = 0; y < height; ++y) {
-            if (!RowChanged(y))
+            const auto [left, right] = ChangedSpan(y);
+            if (right - left < width)
                 return true;
             const uint8_t* a = CurrentRow(y);
             const uint8_t* b = PreviousRow(y);
@@ -156,20 +164,29 @@ private:
     std::vector<uint8_t> current;
     std::vector<uint8_t> previous;
     std::vector<char> changed;
+    std::vector<std::pair<int, int>> spans;
 };
 
 // The number of pixels of each index in the frame `frames` holds now, from the numbers of the
 // frame before: only the changed rows are counted again.
 void UpdateCounts(const TIndexedFrames& frames, std::array<int64_t, 256>& counts)
 {
+    // By runs: line art is long runs of one index, and one addition per run is much faster than
+    // one dependent increment per pixel.
+    auto add = [&counts](const uint8_t* p, const uint8_t* end, int sign) {
+        while (p != end) {
+            const uint8_t value = *p;
+            const uint8_t* run = p;
+            while (p != end && *p == value)
+                ++p;
+            counts[value] += sign * (p - run);
+        }
+    };
     for (int y = 0; y < frames.Height(); ++y) {
-        if (!frames.RowChanged(y))
-            continue;
+        const auto [left, right] = frames.ChangedSpan(y);
         if (!frames.First())
-            for (const uint8_t* p = frames.PreviousRow(y), *end = p + frames.Width(); p != end; ++p)
-                --counts[*p];
-        for (const uint8_t* p = frames.CurrentRow(y), *end = p + frames.Width(); p != end; ++p)
-            ++counts[*p];
+            add(frames.PreviousRow(y) + left, frames.PreviousRow(y) + right, -1);
+        add(frames.CurrentRow(y) + left, frames.CurrentRow(y) + right, 1);
     }
 }
 
@@ -438,13 +455,11 @@ private:
         const uint8_t t = static_cast<uint8_t>(transparentIndex);
         const int width = frames.Width();
         for (int y = 0; y < frames.Height(); ++y, out += width) {
-            if (!frames.RowChanged(y)) {
-                std::memset(out, t, size_t(width));
-                continue;
-            }
+            const auto [left, right] = frames.ChangedSpan(y);
+            std::memset(out, t, size_t(width));
             const uint8_t* now = frames.CurrentRow(y);
             const uint8_t* before = frames.PreviousRow(y);
-            for (int x = 0; x < width; ++x)
+            for (int x = left; x < right; ++x)
                 out[x] = now[x] == before[x] ? t : now[x];
         }
     }
