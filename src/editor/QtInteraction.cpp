@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QUrl>
 
 QStringList QtNameFilters(const QString& filter)
@@ -103,6 +104,15 @@ std::optional<TInteraction::TSaveAnswer> TQtInteraction::SaveFile(const TSaveReq
     if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.FilterIndex - 1]);
     PrepareFileDialog(dialog, request);
+    // A name typed without an extension gets the selected type's, so the caller can tell the
+    // type from the name ("walk" with "Gif" selected is walk.gif, not walk.<default>).
+    const auto suffixOfFilter = [&dialog](const QString& filter) {
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral(R"(\*\.(\w+))")).match(filter);
+        if (match.hasMatch())
+            dialog.setDefaultSuffix(match.captured(1));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixOfFilter);
+    suffixOfFilter(dialog.selectedNameFilter());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     TSaveAnswer answer;

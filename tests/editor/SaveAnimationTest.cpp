@@ -4,6 +4,7 @@
 #include "editor/GifOptionsForm.h"
 #include "editor/MainForm.h"
 #include "editor/ProgressForm.h"
+#include "editor/QtInteraction.h"
 #include "editor/SaveAnimation.h"
 #include "core/FileIO.h"
 #include "core/KeltoError.h"
@@ -14,7 +15,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QPushButton>
@@ -449,4 +453,33 @@ TEST_F(SaveAnimationTest, AnErrorOfANewFormatIsThrownAfterTheDialogsClose)
     EXPECT_THROW(Save(), KeltoError);
     EXPECT_FALSE(otherOptions->WebP().isVisible());
     EXPECT_FALSE(progress->isVisible());
+}
+
+// With Qt's own save dialog: a bare name gets the extension of the type left selected, so the
+// typed-extension rule never mistakes "walk" with "WebM video" selected for a project.
+TEST(QtSaveDialog, ANameWithoutExtensionGetsTheSelectedTypes)
+{
+    EnsureTestApplication();
+    QTemporaryDir folder;
+    TQtInteraction qt(nullptr);
+    TInteraction::TSaveRequest request;
+    request.Filter = SaveAnimationFilter;
+    request.DefaultExtension = QStringLiteral("klt");
+    request.InitialFolder = folder.path();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(types && name);
+        types->setFocus();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(types, Qt::Key_Down);  // to "WebM video"
+        name->setText(QStringLiteral("walk"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const std::optional<TInteraction::TSaveAnswer> answer = qt.SaveFile(request);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(QFileInfo(answer->Path).fileName(), "walk.webm");
+    EXPECT_EQ(answer->FilterIndex, 5);
 }
