@@ -255,6 +255,41 @@ private:
     std::array<TColorUse, CubeColorCount> uses{};
 };
 
+// A map from at most a few hundred colours (0xRRGGBB) to indices: a direct-mapped cache in
+// front of a hash map, since the same few colours are looked up again and again.
+class TColorIndexMap {
+public:
+    TColorIndexMap() { keys.fill(NoColor); }
+
+    const uint8_t* Find(uint32_t color)
+    {
+        const size_t slot = Slot(color);
+        if (keys[slot] == color)
+            return &values[slot];
+        const auto found = map.find(color);
+        if (found == map.end())
+            return nullptr;
+        keys[slot] = color;
+        values[slot] = found->second;
+        return &values[slot];
+    }
+    void Insert(uint32_t color, uint8_t index) { map.emplace(color, index); }
+    void Clear()
+    {
+        map.clear();
+        keys.fill(NoColor);
+    }
+
+private:
+    static constexpr uint32_t NoColor = 0xFFFFFFFFu;  // never a 24-bit colour
+    static constexpr int SlotBits = 10;
+    static size_t Slot(uint32_t color) { return (color * 2654435761u) >> (32 - SlotBits); }
+
+    std::unordered_map<uint32_t, uint8_t> map;
+    std::array<uint32_t, size_t(1) << SlotBits> keys{};
+    std::array<uint8_t, size_t(1) << SlotBits> values{};
+};
+
 // The colours of an exact-colour animation. As long as the animation shows at most 256
 // colours, each gets an index in the order it is first seen and the pixels are counted; past
 // that, the colours seen so far and every further frame go to libimagequant instead.
@@ -318,19 +353,19 @@ public:
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return totals[a] > totals[b]; });
         std::vector<TGIFColor> table;
-        finalIndex.clear();
+        finalIndex.Clear();
         for (size_t i : order) {
-            finalIndex.emplace(colors[i], static_cast<uint8_t>(table.size()));
+            finalIndex.Insert(colors[i], static_cast<uint8_t>(table.size()));
             table.push_back(ColorOf(colors[i]));
         }
         return table;
     }
 
     // After Table: the table index of an exact colour, and the quantizer of a reduced table.
-    uint8_t FinalIndex(uint32_t color) const
+    uint8_t FinalIndex(uint32_t color)
     {
-        const auto found = finalIndex.find(color);
-        return found == finalIndex.end() ? 0 : found->second;
+        const uint8_t* found = finalIndex.Find(color);
+        return found ? *found : 0;
     }
     TGifQuantizer* Quantizer() const { return quantizer.get(); }
 
@@ -342,15 +377,14 @@ private:
 
     uint8_t IndexOf(uint32_t color)
     {
-        const auto found = indexOf.find(color);
-        if (found != indexOf.end())
-            return found->second;
+        if (const uint8_t* found = indexOf.Find(color))
+            return *found;
         // One colour beyond 256 is remembered, so Count sees that the table overflowed.
         if (colors.size() > 256)
             return 0;
         const auto index = static_cast<uint8_t>(std::min<size_t>(colors.size(), 255));
         if (colors.size() < 256)
-            indexOf.emplace(color, index);
+            indexOf.Insert(color, index);
         colors.push_back(color);
         return index;
     }
@@ -368,10 +402,10 @@ private:
     int frameCount;
     bool mergesAny = false;
     std::vector<uint32_t> colors;  // in the order first seen (0xRRGGBB)
-    std::unordered_map<uint32_t, uint8_t> indexOf;
+    TColorIndexMap indexOf;
     std::array<int64_t, 256> counts{};  // of the frame last counted
     std::array<int64_t, 256> totals{};  // over the frames counted
-    std::unordered_map<uint32_t, uint8_t> finalIndex;
+    TColorIndexMap finalIndex;
     std::unique_ptr<TGifQuantizer> quantizer;
 };
 
