@@ -1,7 +1,6 @@
 #include "editor/EditCanvas.h"
 
 #include "editor/ColorConversion.h"
-#include "figure/FigureDrawing.h"
 #include "figure/Figure.h"
 #include "figure/FigureTypeList.h"
 #include "project/FrameDrawing.h"
@@ -63,11 +62,6 @@ TColor TEditCanvas::KeyColorFor(const TFigure& figure, const TFigureTypeList& ty
     if (type.IsSpriteType())
         return type.Images.front()->TransparentColor;
     return figure.Color == GreenKeyColor ? RedKeyColor : GreenKeyColor;
-}
-
-void TEditCanvas::RebuildBackground(int backgroundIndex, const TFigures* ghost)
-{
-    RebuildBackground(backgroundIndex, std::vector<TGhostLayer>{TGhostLayer{ghost, GhostColor}});
 }
 
 void TEditCanvas::RebuildBackground(int backgroundIndex, const std::vector<TGhostLayer>& ghosts)

@@ -13,7 +13,7 @@ class TFigures;
 class TFigureTypeList;
 class TProject;
 
-// The pixels of the edit canvas: the background with the ghost of the previous frame
+// The pixels of the edit canvas: the background with the ghosts of the frames around it
 // (`BackBitmap`), one bitmap per figure drawn over its key colour, and the visible canvas
 // composed from them. A full redraw composes everything; a partial redraw after a drag step
 // redraws only the figures the change can touch.
@@ -38,10 +38,8 @@ public:
     const QImage& Image() const { return canvas; }
     const QImage& BackBitmap() const { return backBitmap; }
 
-    // BackBitmap := the background `backgroundIndex` with `ghost` (may be null) drawn on it in
-    // light grey. Does not touch the visible canvas.
-    void RebuildBackground(int backgroundIndex, const TFigures* ghost);
-    // The same with any number of ghosts (the onion skin), drawn in order, each over the last.
+    // BackBitmap := the background `backgroundIndex` with the ghosts (the onion skin) drawn on
+    // it in order, each over the last. Does not touch the visible canvas.
     void RebuildBackground(int backgroundIndex, const std::vector<TGhostLayer>& ghosts);
 
     // Full redraw: background and ghost, every figure back to front, then every figure's
