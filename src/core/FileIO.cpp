@@ -6,6 +6,44 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void ThrowWriteError(const QString& path, const QString& cause)
+{
+    throw KeltoError(QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), cause));
+}
+
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Writes all of `data` to the descriptor. QFileDevice reports a short write (full disk, file
+// size limit) as "Unknown error", so the data goes through write(2) and the cause is taken
+// from errno. Returns 0 or the error number.
+int WriteAll(int fd, const QByteArray& data)
+{
+    const char* next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return ENOSPC;
+        next += written;
+        left -= written;
+    }
+    // Some file systems only report a full disk when the data reaches it.
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+}
+
+}  // namespace
+
 QByteArray ReadWholeFile(const QString& path, qsizetype maxSize)
 {
     QFile file(path);
@@ -22,6 +60,12 @@ QByteArray ReadWholeFile(const QString& path, qsizetype maxSize)
 void WriteFileAtomically(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw KeltoError(QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        ThrowWriteError(path, file.errorString());
+    if (const int error = WriteAll(file.handle(), data)) {
+        file.cancelWriting();
+        ThrowWriteError(path, SystemError(error));
+    }
+    if (!file.commit())
+        ThrowWriteError(path, file.errorString());
 }
