@@ -1,8 +1,12 @@
 // Speed of the edit canvas at 505 x 425: one drag step among overlapping figures (also with an
-// onion skin of three previous frames and the next), a full redraw of a crowded frame, Next
-// Frame with its thumbnail, and 100 in-betweens of crowded frames with their thumbnails.
+// onion skin of three previous frames and the next, and as shown at a zoom), a full redraw of a
+// crowded frame, Next Frame with its thumbnail, and 100 in-betweens of crowded frames with their
+// thumbnails.
 #include "SilentEditor.h"
+#include "editor/CanvasView.h"
 #include "editor/Editor.h"
+
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +75,36 @@ void BM_DragStepWith50OverlappingStickmenAndOnionSkin(benchmark::State& state)
     SwingFrontHand(state, *editor);
 }
 BENCHMARK(BM_DragStepWith50OverlappingStickmenAndOnionSkin)->Unit(benchmark::kMicrosecond);
+
+// The same drag step as the person sees it on a zoomed canvas: the editor's partial redraw,
+// then the changed part of the canvas painted enlarged into the control's picture, as the
+// control's paint event does. Argument: the zoom in percent.
+void BM_DragStepZoomedWith50Stickmen(benchmark::State& state)
+{
+    TSilentInteraction ui;
+    auto editor = CrowdedEditor(ui, 50);
+    const double zoom = static_cast<double>(state.range(0)) / 100.0;
+    const QImage& canvas = editor->Canvas().Image();
+    QImage shown(static_cast<int>(canvas.width() * zoom), static_cast<int>(canvas.height() * zoom),
+                 QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    const TFigure& front = editor->EditedFigures()[49];
+    const TFloatPoint hand = front.Points[5];
+    editor->MouseDown(TPoint{static_cast<int>(hand.X + 0.5f), static_cast<int>(hand.Y + 0.5f)});
+    if (editor->DragTarget() < 0)
+        state.SkipWithError("no handle taken");
+    editor->Canvas().TakeChangedRect();
+    int step = 0;
+    for (auto _ : state) {
+        editor->MouseMove(TPoint{150 + (step % 40) * 3, 120 + (step % 17) * 4});
+        const QRect area = TCanvasView::ViewArea(editor->Canvas().TakeChangedRect(), zoom).intersected(shown.rect());
+        QPainter painter(&shown);
+        TCanvasView::PaintCanvas(painter, canvas, area, zoom);
+        ++step;
+    }
+    editor->MouseUp();
+}
+BENCHMARK(BM_DragStepZoomedWith50Stickmen)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFiguresWith255Stickmen(benchmark::State& state)
 {

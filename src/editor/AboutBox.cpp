@@ -1,5 +1,6 @@
 #include "editor/AboutBox.h"
 
+#include "editor/DesignFit.h"
 #include "editor/Interaction.h"
 
 #include <QEvent>
@@ -82,6 +83,7 @@ TAboutBox::TAboutBox(TInteraction& interaction, QWidget* parent) : QDialog(paren
     creditsButton = new QPushButton(QStringLiteral("Credits"), this);
     creditsButton->setGeometry(8, 243, 75, 25);
     connect(creditsButton, &QPushButton::clicked, this, &TAboutBox::CreditsButtonClick);
+    FitDesignToText(this);
 }
 
 const QString TAboutBox::CreditsText = QStringLiteral(

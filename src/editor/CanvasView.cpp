@@ -6,39 +6,133 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 TCanvasView::TCanvasView(TEditor& editor, QWidget* parent) : QWidget(parent), editor(editor)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+
+constexpr double ZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0};
+// Zooms closer than this are taken as equal (a fitted zoom may lie just off a step).
+constexpr double ZoomTolerance = 1e-6;
+
+int Scaled(int value, double zoom) { return static_cast<int>(std::floor(value * zoom)); }
+
+}  // namespace
+
+void TCanvasView::SetZoom(double value)
+{
+    zoom = std::clamp(value, MinZoom, MaxZoom);
+    SyncSize();
+    update();
+}
+
+double TCanvasView::ZoomInFrom(double value)
+{
+    for (const double step : ZoomSteps)
+        if (step > value + ZoomTolerance)
+            return step;
+    return MaxZoom;
+}
+
+double TCanvasView::ZoomOutFrom(double value)
+{
+    double lower = MinZoom;
+    for (const double step : ZoomSteps)
+        if (step < value - ZoomTolerance)
+            lower = step;
+    return lower;
+}
+
+double TCanvasView::FitZoom(QSize room) const
+{
+    const QImage& canvas = editor.Canvas().Image();
+    if (canvas.isNull() || room.isEmpty())
+        return 1.0;
+    const double fit = std::min(static_cast<double>(room.width()) / canvas.width(),
+                                static_cast<double>(room.height()) / canvas.height());
+    return std::clamp(fit, MinZoom, MaxZoom);
+}
+
+bool TCanvasView::SyncSize()
+{
+    const QSize canvas = editor.Canvas().Image().size();
+    const QSize shown(std::max(Scaled(canvas.width(), zoom), 1), std::max(Scaled(canvas.height(), zoom), 1));
+    if (size() == shown)
+        return false;
+    resize(shown);
+    return true;
+}
+
+QRect TCanvasView::ViewArea(const QRect& canvasArea, double zoom)
+{
+    if (zoom == 1.0)
+        return canvasArea;
+    // Whole control pixels around the zoomed area, one more on each side for rounding.
+    const int left = Scaled(canvasArea.left(), zoom) - 1;
+    const int top = Scaled(canvasArea.top(), zoom) - 1;
+    const int right = static_cast<int>(std::ceil((canvasArea.right() + 1) * zoom)) + 1;
+    const int bottom = static_cast<int>(std::ceil((canvasArea.bottom() + 1) * zoom)) + 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void TCanvasView::UpdateCanvasArea(const QRect& canvasArea) { update(ViewArea(canvasArea, zoom)); }
+
+QPoint TCanvasView::CanvasPixelAt(QPointF position) const
+{
+    return QPoint(static_cast<int>(std::floor(position.x() / zoom)), static_cast<int>(std::floor(position.y() / zoom)));
+}
+
+void TCanvasView::PaintCanvas(QPainter& painter, const QImage& canvas, const QRect& area, double zoom)
+{
+    if (zoom == 1.0) {
+        painter.drawImage(area.topLeft(), canvas, area);
+        return;
+    }
+    // The canvas pixels that reach into the area, drawn as squares of zoom x zoom.
+    const int left = static_cast<int>(std::floor(area.left() / zoom));
+    const int top = static_cast<int>(std::floor(area.top() / zoom));
+    const int right = static_cast<int>(std::ceil((area.right() + 1) / zoom));
+    const int bottom = static_cast<int>(std::ceil((area.bottom() + 1) / zoom));
+    const QRect source = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(canvas.rect());
+    if (source.isEmpty())
+        return;
+    const QRectF target(source.left() * zoom, source.top() * zoom, source.width() * zoom, source.height() * zoom);
+    painter.save();
+    painter.setClipRect(area);
+    // Enlarged pixels stay sharp; a reduced canvas is averaged so thin lines do not vanish.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1.0);
+    painter.drawImage(target, canvas, source);
+    painter.restore();
+}
+
 void TCanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), editor.Canvas().Image(), area);
+    PaintCanvas(painter, editor.Canvas().Image(), event->rect(), zoom);
 }
 
 namespace {
 
-TPoint CanvasPoint(const QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    return TPoint{p.x(), p.y()};
-}
+TPoint ToTPoint(QPoint p) { return TPoint{p.x(), p.y()}; }
 
 }  // namespace
 
 void TCanvasView::mousePressEvent(QMouseEvent* event)
 {
-    editor.MouseDown(CanvasPoint(event));
+    editor.MouseDown(ToTPoint(CanvasPixelAt(event->position())));
     if (afterMouse)
         afterMouse();
 }
 
 void TCanvasView::mouseMoveEvent(QMouseEvent* event)
 {
-    editor.MouseMove(CanvasPoint(event));
+    editor.MouseMove(ToTPoint(CanvasPixelAt(event->position())));
     if (afterMouse)
         afterMouse();
 }

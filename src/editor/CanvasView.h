@@ -7,15 +7,44 @@
 
 class TEditor;
 
-// The edit canvas control: shows the editor's canvas bitmap and hands mouse presses, moves
-// and releases to the editor in canvas pixels. Moves arrive with or without a button held.
+// The edit canvas control: shows the editor's canvas bitmap at a zoom and hands mouse
+// presses, moves and releases to the editor in canvas pixels. Moves arrive with or without a
+// button held.
+//
+// Zoomed in, every canvas pixel is shown as a solid square (no smoothing), so figures, handle
+// marks and their hit areas grow alike and a handle is taken wherever its mark is seen; at
+// 100 % the control shows the canvas pixel for pixel.
 class TCanvasView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double MinZoom = 0.25;
+    static constexpr double MaxZoom = 8.0;
+
     TCanvasView(TEditor& editor, QWidget* parent = nullptr);
 
     // Called after each mouse event the editor handled, so the window can show the result.
     void SetAfterMouse(std::function<void()> callback) { afterMouse = std::move(callback); }
+
+    double Zoom() const { return zoom; }
+    // Sets the zoom, brought into MinZoom..MaxZoom, and resizes the control to match.
+    void SetZoom(double value);
+    // The next zoom step above or below `value`: 25, 50, 75, 100, 150, 200, 300, 400, 600, 800 %.
+    static double ZoomInFrom(double value);
+    static double ZoomOutFrom(double value);
+    // The largest zoom at which the whole canvas fits into `room`.
+    double FitZoom(QSize room) const;
+
+    // Brings the control's size to the canvas size at the zoom; true when it changed.
+    bool SyncSize();
+    // Repaints the part of the control that shows `canvasArea` (canvas pixels).
+    void UpdateCanvasArea(const QRect& canvasArea);
+    // The canvas pixel under a point of the control.
+    QPoint CanvasPixelAt(QPointF position) const;
+
+    // The control pixels that show `canvasArea` at `zoom`.
+    static QRect ViewArea(const QRect& canvasArea, double zoom);
+    // Draws the part `area` (control pixels) of `canvas` shown at `zoom`.
+    static void PaintCanvas(QPainter& painter, const QImage& canvas, const QRect& area, double zoom);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +55,7 @@ protected:
 private:
     TEditor& editor;
     std::function<void()> afterMouse;
+    double zoom = 1.0;
 };
 
 // One thumbnail of the timeline: shows the picture of stored frame `Index`, hint "FrameN".

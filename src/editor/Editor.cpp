@@ -69,6 +69,7 @@ void TEditor::OpenProject(const QString& path)
     dragBefore.reset();
     history.Clear();
     projectFileName = path;
+    NoteProjectFile(path);
 }
 
 void TEditor::SaveProjectAsKlt()
@@ -100,6 +101,7 @@ void TEditor::SaveProject(const QString& name)
     projectSaved = true;
     history.MarkSaved();
     projectFileName = name + QStringLiteral(".klt");
+    NoteProjectFile(name + QStringLiteral(".klt"));
 }
 
 TRecoveredEdit TEditor::RecoveryEdit() const

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,6 +78,8 @@ public:
     // Takes over a recovered project as an unsaved project under its old file name, on the
     // frame that was being edited. Nothing is asked: it is meant for the start of a run.
     void RestoreRecovered(TRecovered recovered);
+    // Told the full path of every project file opened or written (File › "Open Recent").
+    void SetProjectFileListener(std::function<void(const QString&)> listener) { projectFileListener = std::move(listener); }
 
     // The options dialog's OK. Returns whether anything but the check box changed.
     bool ApplyOptions(int width, int height, bool saveRepeatedFramesAsBitmaps);
@@ -130,6 +133,11 @@ public:
     void NextFrame();
     void StoreEditedFrame(bool goToEnd);
     void FrameClick(int frame);
+    // The keyboard's way through the stored frames: each step edits the frame as a click on
+    // its thumbnail does. A step forward from the last stored frame returns to the end frame;
+    // a step that leads nowhere does nothing.
+    enum class TFrameStep { Previous, Next, First, Last };
+    void StepFrame(TFrameStep step);
     void FramePopup(int frame) { popupFrame = frame; }
     int PopupFrame() const { return popupFrame; }
     void InsertFrame();  // before PopupFrame
@@ -248,7 +256,14 @@ private:
     // Whether stored frame `frame` is one of the edited frame's ghosts.
     bool ShowsAsGhost(int frame) const;
 
+    void NoteProjectFile(const QString& path) const
+    {
+        if (projectFileListener)
+            projectFileListener(path);
+    }
+
     TInteraction& interaction;
+    std::function<void(const QString&)> projectFileListener;
     int themeExtra = 0;
     TProject project;
     TEditCanvas canvas;

@@ -110,6 +110,38 @@ void TEditor::StoreEditedFrame(bool goToEnd)
     repeatValue = 1;
 }
 
+void TEditor::StepFrame(TFrameStep step)
+{
+    const int count = FrameCount();
+    if (count == 0)
+        return;
+    // The end frame stands after the last stored frame.
+    const int position = editedFrame < 0 ? count : editedFrame;
+    int target = position;
+    switch (step) {
+    case TFrameStep::Previous:
+        target = position - 1;
+        break;
+    case TFrameStep::Next:
+        target = position + 1;
+        break;
+    case TFrameStep::First:
+        target = 0;
+        break;
+    case TFrameStep::Last:
+        target = count - 1;
+        break;
+    }
+    if (target < 0 || target > count)
+        return;
+    if (target < count) {
+        FrameClick(target);
+    } else if (editedFrame >= 0) {
+        StopIfPlaying();
+        StoreEditedFrame(true);
+    }
+}
+
 void TEditor::FrameClick(int frame)
 {
     if (frame < 0 || frame >= FrameCount())

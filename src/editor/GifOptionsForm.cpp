@@ -1,5 +1,6 @@
 #include "editor/GifOptionsForm.h"
 
+#include "editor/DesignFit.h"
 #include "editor/ProgressForm.h"
 
 #include <QCheckBox>
@@ -63,6 +64,7 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     bitBtn1->setGeometry(96, 212, 75, 25);
     bitBtn1->setDefault(true);
     connect(bitBtn1, &QPushButton::clicked, this, &TGifOptionsForm::BitBtn1Click);
+    FitDesignToText(this);
 }
 
 TGifOptions TGifOptionsForm::Options() const

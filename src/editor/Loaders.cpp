@@ -67,12 +67,21 @@ void TLoaders::LoadBackground()
     TInteraction::TOpenRequest request;
     request.Filter = BackgroundFilter;
     const std::optional<QString> path = ui.OpenFile(request);
-    if (!path)
-        return;
+    if (path)
+        LoadBackgroundFile(*path);
+}
 
+void TLoaders::LoadBackgroundFile(const QString& path)
+{
+    TProject& project = editor.Project();
+    TInteraction& ui = editor.Interaction();
+    if (project.BackgroundCount() >= TProject::MaxBackgrounds) {
+        ui.ShowMessage(TooManyBackgroundsMessage);
+        return;
+    }
     // The loaded picture, the size it may set and its choice on the canvas are one step.
     TEditor::TStep step(editor, QStringLiteral("Load Background"));
-    const QString name = FileName(*path, true);
+    const QString name = FileName(path, true);
     const int existing = project.FindBackground(name);
     if (existing >= 0) {
         editor.SetBackground(existing);
@@ -81,7 +90,7 @@ void TLoaders::LoadBackground()
 
     // The picture is read and fitted on its own; only a picture that is ready joins the list.
     auto picture = std::make_unique<TImageGeneral>();
-    picture->LoadPictureFromFile(*path);
+    picture->LoadPictureFromFile(path);
     const int width = picture->PictureWidth();
     const int height = picture->PictureHeight();
     bool adoptSize = false;

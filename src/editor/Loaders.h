@@ -48,6 +48,8 @@ public:
 
     // "Load Background".
     void LoadBackground();
+    // Loads the background picture `path` as "Load Background" does once the file is chosen.
+    void LoadBackgroundFile(const QString& path);
     // "Load Figure Type": the files chosen in a dialog that starts in `figuresFolder`.
     void LoadFigureTypes(const QString& figuresFolder);
     // "Load Sprite".

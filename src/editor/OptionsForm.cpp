@@ -1,5 +1,6 @@
 #include "editor/OptionsForm.h"
 
+#include "editor/DesignFit.h"
 #include "editor/Editor.h"
 #include "editor/Interaction.h"
 #include "editor/Settings.h"
@@ -44,6 +45,7 @@ TOptionsForm::TOptionsForm(TEditor& editor, QWidget* parent) : QDialog(parent), 
     connect(okButton, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
     connect(cancelButton, &QPushButton::clicked, this, &TOptionsForm::BitBtn2Click);
     FormActivate();
+    FitDesignToText(this);
 }
 
 // ---- onion skin ----

@@ -1,5 +1,7 @@
 #include "editor/ProgressForm.h"
 
+#include "editor/DesignFit.h"
+
 #include <QCoreApplication>
 #include <QHideEvent>
 #include <QProgressBar>
@@ -20,6 +22,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent, Qt::Tool)
     bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
     bitBtn1->setGeometry(132, 36, 75, 25);
     connect(bitBtn1, &QPushButton::clicked, this, &TProgressForm::BitBtn1Click);
+    FitDesignToText(this);
 }
 
 TExportResult TProgressForm::Run(const std::function<TExportResult(const TExportProgress&)>& exportWork)

@@ -264,3 +264,54 @@ TEST(Thumbnails, AFigureAtTheBottomRightShowsAtTheThumbnailsBottomRight)
 }
 
 }  // namespace
+
+namespace {
+
+// Three stored frames; then, from the frame given (-1 the end frame), one keyboard step.
+struct TStepCase {
+    int From;
+    TEditor::TFrameStep Step;
+    int Expected;  // the edited frame afterwards, -1 the end frame
+    const char* Label;
+};
+
+class FrameStepTest : public EditorTest, public ::testing::WithParamInterface<TStepCase> {};
+
+TEST_P(FrameStepTest, StepsLikeAThumbnailClick)
+{
+    const TStepCase& c = GetParam();
+    for (int i = 0; i < 3; ++i) {
+        editor->MouseDown(HandlePoint(0, 0));
+        editor->MouseMove(TPoint{100 + 20 * i, 200});
+        editor->MouseUp();
+        editor->NextFrame();
+    }
+    if (c.From >= 0)
+        editor->FrameClick(c.From);
+    editor->StepFrame(c.Step);
+    EXPECT_EQ(editor->EditedFrame(), c.Expected) << c.Label;
+    const int shown = c.Expected < 0 ? 2 : c.Expected;  // the end frame starts as the last frame
+    EXPECT_EQ(Figure(0).Points[0].X, Project().Frames[static_cast<size_t>(shown)][0].Points[0].X) << c.Label;
+    EXPECT_EQ(editor->FrameLabel(), QStringLiteral("Frame %1").arg(c.Expected < 0 ? 4 : c.Expected + 1)) << c.Label;
+}
+
+using Step = TEditor::TFrameStep;
+INSTANTIATE_TEST_SUITE_P(Keys, FrameStepTest,
+                         ::testing::Values(TStepCase{-1, Step::Previous, 2, "left from the end frame"},
+                                           TStepCase{1, Step::Previous, 0, "left"},
+                                           TStepCase{0, Step::Previous, 0, "left at the first frame"},
+                                           TStepCase{0, Step::Next, 1, "right"},
+                                           TStepCase{2, Step::Next, -1, "right from the last frame"},
+                                           TStepCase{-1, Step::Next, -1, "right at the end frame"},
+                                           TStepCase{-1, Step::First, 0, "home"},
+                                           TStepCase{0, Step::Last, 2, "end"}));
+
+TEST_F(EditorTest, FrameStepsWithoutStoredFramesDoNothing)
+{
+    for (const Step step : {Step::Previous, Step::Next, Step::First, Step::Last})
+        editor->StepFrame(step);
+    EXPECT_EQ(editor->EditedFrame(), -1);
+    EXPECT_EQ(editor->FrameLabel(), QStringLiteral("Frame 1"));
+}
+
+}  // namespace
