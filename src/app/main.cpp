@@ -1,9 +1,11 @@
 #include "builder/FigureBuilderForm.h"
 #include "editor/AboutBox.h"
+#include "editor/Application.h"
 #include "editor/GifOptionsForm.h"
 #include "editor/MainForm.h"
 #include "editor/OptionsForm.h"
 #include "editor/ProgressForm.h"
+#include "editor/Settings.h"
 #include "project/RecoveryStore.h"
 #include "editor/Settings.h"
 
@@ -17,19 +19,13 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelto"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelto 3 Beta"));
-    // Ties the windows to the installed desktop entry (its icon and name in task bars).
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelto.Kelto"));
-    // The figure builder is a window of its own; closing the main window ends the program
-    // even while it is shown.
-    QApplication::setQuitOnLastWindowClosed(false);
+    ConfigureApplication();
 
     // Unsaved work is kept here while the editor runs, one file for each running editor.
     TRecoveryStore recovery(
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("recovery")));
     TSettings settings;
-    TMainForm mainForm;
+    TMainForm mainForm(nullptr, nullptr, &settings);
     mainForm.SetRecovery(&recovery);
     mainForm.SetSettings(&settings);
     TAboutBox aboutBox(mainForm.Interaction(), &mainForm);
@@ -49,5 +45,9 @@ int main(int argc, char** argv)
     mainForm.show();
     // Work left by a run that crashed is offered once the window is up.
     QTimer::singleShot(0, &mainForm, [&mainForm] { mainForm.OfferRecovery(); });
+    // "kelto FILE ...": projects, figure types and background pictures, once the window is up.
+    const QStringList files = QApplication::arguments().mid(1);
+    if (!files.isEmpty())
+        QTimer::singleShot(0, &mainForm, [&mainForm, files] { mainForm.OpenFiles(files); });
     return QApplication::exec();
 }

@@ -3,38 +3,50 @@
 #include "editor/AboutBox.h"
 #include "editor/Autosave.h"
 #include "editor/CanvasView.h"
+#include "editor/DesignFit.h"
 #include "editor/Editor.h"
 #include "editor/ExportOptionsForms.h"
+#include "editor/FolderMemory.h"
 #include "editor/GifOptionsForm.h"
 #include "editor/Loaders.h"
 #include "editor/OptionsForm.h"
 #include "editor/ProgramFolder.h"
 #include "editor/ProgressForm.h"
 #include "editor/QtInteraction.h"
+#include "editor/RecentFiles.h"
 #include "editor/SaveAnimation.h"
+#include "editor/Settings.h"
 #include "figure/FigureTypeList.h"
 #include "project/RecoveryStore.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -69,6 +81,28 @@ QIcon StopIcon()
     return QIcon(pixmap);
 }
 
+bool IsBackgroundFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("bmp") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+           suffix == QLatin1String("gif");
+}
+
+// The local files of a drop that the window can open.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (!path.isEmpty() && (suffix == QLatin1String("klt") || suffix == QLatin1String("stk") || IsBackgroundFile(path)))
+            paths << path;
+    }
+    return paths;
+}
+
 QPushButton* FigureButton(const QString& caption, QWidget* parent, int left, int top)
 {
     auto* button = new QPushButton(caption, parent);
@@ -78,7 +112,8 @@ QPushButton* FigureButton(const QString& caption, QWidget* parent, int left, int
 
 }  // namespace
 
-TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent, TSettings* settings)
+    : QMainWindow(parent), settings(settings)
 {
     if (externalInteraction) {
         interaction = externalInteraction;
@@ -86,7 +121,17 @@ TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent) : QMain
         ownInteraction = std::make_unique<TQtInteraction>(this);
         interaction = ownInteraction.get();
     }
+    if (settings) {
+        folderMemory = std::make_unique<TFolderMemory>(*interaction, *settings);
+        interaction = folderMemory.get();
+        recentFiles = std::make_unique<TRecentFiles>(*settings);
+    }
     editor = std::make_unique<TEditor>(*interaction);
+    editor->SetProjectFileListener([this](const QString& path) {
+        if (recentFiles)
+            recentFiles->Add(path);
+    });
+    setAcceptDrops(true);
 
     setWindowTitle(QStringLiteral("Kelto 3 Beta"));
     QFont windowFont = font();
@@ -94,8 +139,13 @@ TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent) : QMain
     setFont(windowFont);
     CreateMenus();
     CreateControls();
+    SetToolTips();
+    designScale = FitDesignToText(central);
     ConnectControls();
-    resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
+    resize(static_cast<int>(DesignClientWidth * designScale),
+           static_cast<int>(DesignClientHeight * designScale) + menuBar()->sizeHint().height());
+    if (settings)
+        restoreGeometry(settings->Bytes(QStringLiteral("MainWindow/Geometry")));
     qApp->installEventFilter(this);
     UpdateControls();
 }
@@ -113,6 +163,8 @@ void TMainForm::CreateMenus()
     newAction->setShortcut(QKeySequence::New);
     openAnimationAction = file->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Open Animation"));
     openAnimationAction->setShortcut(QKeySequence::Open);
+    openRecentMenu = file->addMenu(QStringLiteral("Open Recent"));
+    connect(openRecentMenu, &QMenu::aboutToShow, this, &TMainForm::FillOpenRecentMenu);
     saveAnimationAction = file->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save Animation"));
     saveAnimationAction->setShortcut(QKeySequence::Save);
     file->addSeparator();
@@ -137,6 +189,8 @@ void TMainForm::CreateMenus()
 
     // The figure builder's command starts disabled; it is enabled when the builder is connected.
     createFigureTypeAction->setEnabled(false);
+
+    CreateViewMenus();
 
     popupMenu1 = new QMenu(this);
     insertAction = popupMenu1->addAction(QStringLiteral("Insert"));
@@ -173,6 +227,38 @@ void TMainForm::UpdateEditMenu(bool playing)
     redoAction->setText(redoName.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + redoName);
     undoAction->setEnabled(editor->CanUndo() && !playing);
     redoAction->setEnabled(editor->CanRedo() && !playing);
+}
+
+// "View" (zoom) and "Frames" (the keyboard's frame commands), before "Options". The frame keys
+// are window shortcuts; a text field with the focus keeps them (FocusKeepsKey).
+void TMainForm::CreateViewMenus()
+{
+    auto* view = new QMenu(QStringLiteral("&View"), this);
+    menuBar()->insertMenu(optionsAction, view);
+    zoomInAction = view->addAction(QStringLiteral("Zoom In"));
+    zoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomOutAction = view->addAction(QStringLiteral("Zoom Out"));
+    zoomOutAction->setShortcuts(QKeySequence::ZoomOut);
+    zoomActualSizeAction = view->addAction(QStringLiteral("Actual Size (100 %)"));
+    zoomActualSizeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    zoomToFitAction = view->addAction(QStringLiteral("Fit to Window"));
+    zoomToFitAction->setCheckable(true);
+
+    auto* frames = new QMenu(QStringLiteral("F&rames"), this);
+    menuBar()->insertMenu(optionsAction, frames);
+    previousFrameAction = frames->addAction(QStringLiteral("Previous Frame"));
+    previousFrameAction->setShortcut(QKeySequence(Qt::Key_Left));
+    followingFrameAction = frames->addAction(QStringLiteral("Following Frame"));
+    followingFrameAction->setShortcut(QKeySequence(Qt::Key_Right));
+    firstFrameAction = frames->addAction(QStringLiteral("First Frame"));
+    firstFrameAction->setShortcut(QKeySequence(Qt::Key_Home));
+    lastFrameAction = frames->addAction(QStringLiteral("Last Frame"));
+    lastFrameAction->setShortcut(QKeySequence(Qt::Key_End));
+    frames->addSeparator();
+    playStopAction = frames->addAction(QStringLiteral("Play / Stop"));
+    playStopAction->setShortcut(QKeySequence(Qt::Key_Space));
+    nextFrameAction = frames->addAction(QStringLiteral("Next Frame"));
+    nextFrameAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
 }
 
 void TMainForm::CreateControls()
@@ -269,10 +355,39 @@ void TMainForm::CreateControls()
     canvasPane = new QWidget;
     editImage = new TCanvasView(*editor, canvasPane);
     editImage->move(2, 2);
+    // The canvas takes the keyboard focus when clicked and has it at start-up (showEvent), so
+    // the frame keys work at once rather than going to the first text field.
+    editImage->setFocusPolicy(Qt::ClickFocus);
     scrollBox2->setWidget(canvasPane);
 
     timer1 = new QTimer(this);
     timer1->setInterval(50);
+}
+
+// Every button and field says what it does and, where it has one, its key. The hints of the
+// design come first, unchanged.
+void TMainForm::SetToolTips()
+{
+    const auto withKey = [](const QString& text, const QAction* action) {
+        return QStringLiteral("%1 (%2)").arg(text, action->shortcut().toString(QKeySequence::NativeText));
+    };
+    playButton->setToolTip(withKey(QStringLiteral("play animation"), playStopAction));
+    stopButton->setToolTip(withKey(QStringLiteral("stop animation"), playStopAction));
+    repeatCheckBox->setToolTip(QStringLiteral("play the animation over and over"));
+    repeatSpinEdit->setToolTip(QStringLiteral("how many times this frame is shown in a row"));
+    figureComboBox->setToolTip(QStringLiteral("add figure type (Enter adds another of the chosen type)"));
+    deleteFigureButton->setToolTip(QStringLiteral("delete the current figure"));
+    editTypeButton->setToolTip(QStringLiteral("edit the current figure's type in the figure builder"));
+    centerButton->setToolTip(QStringLiteral("move the current figure to the centre of the canvas"));
+    flipButton->setToolTip(QStringLiteral("flip the current figure"));
+    colorButton->setToolTip(QStringLiteral("choose the current figure's colour"));
+    frontButton->setToolTip(QStringLiteral("bring the current figure to the front"));
+    backButton->setToolTip(QStringLiteral("send the current figure to the back"));
+    scaleSpinEdit->setToolTip(QStringLiteral("Scale: the current figure's size in percent"));
+    nextFrameButton->setToolTip(withKey(QStringLiteral("add this frame to the animation and start the next"),
+                                        nextFrameAction));
+    frameLabel->setToolTip(QStringLiteral("the frame being edited: Left and Right step through the frames, "
+                                          "Home and End go to the first and last"));
 }
 
 void TMainForm::ConnectControls()
@@ -288,6 +403,24 @@ void TMainForm::ConnectControls()
     connect(loadBackgroundAction, &QAction::triggered, this, &TMainForm::LoadBackground1Click);
     connect(loadFigureTypeAction, &QAction::triggered, this, &TMainForm::LoadFigure1Click);
     connect(loadSpriteAction, &QAction::triggered, this, &TMainForm::LoadSprite1Click);
+    connect(zoomInAction, &QAction::triggered, this, &TMainForm::ZoomIn);
+    connect(zoomOutAction, &QAction::triggered, this, &TMainForm::ZoomOut);
+    connect(zoomActualSizeAction, &QAction::triggered, this, &TMainForm::ZoomActualSize);
+    connect(zoomToFitAction, &QAction::triggered, this, &TMainForm::ZoomToFit);
+    const std::pair<QAction*, TEditor::TFrameStep> steps[] = {{previousFrameAction, TEditor::TFrameStep::Previous},
+                                                              {followingFrameAction, TEditor::TFrameStep::Next},
+                                                              {firstFrameAction, TEditor::TFrameStep::First},
+                                                              {lastFrameAction, TEditor::TFrameStep::Last}};
+    for (const auto& [action, step] : steps)
+        connect(action, &QAction::triggered, this, [this, step] {
+            RunCommand([this, step] { editor->StepFrame(step); });
+            // The thumbnail of the frame now edited comes into view.
+            const int frame = editor->EditedFrame();
+            if (frame >= 0 && frame < static_cast<int>(frameImages.size()))
+                scrollBox1->ensureWidgetVisible(frameImages[static_cast<size_t>(frame)]);
+        });
+    connect(playStopAction, &QAction::triggered, this, &TMainForm::PlayOrStop);
+    connect(nextFrameAction, &QAction::triggered, nextFrameButton, &QPushButton::click);
     connect(insertAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->InsertFrame(); }); });
     connect(deleteFrameAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->DeleteFrame(); }); });
     connect(insertInBetweensAction, &QAction::triggered, this,
@@ -429,8 +562,11 @@ void TMainForm::UpdateTimeline()
     bevel1->setGeometry(bevel);
     bevel1->lower();
     right = std::max(right, bevel.right() + 1);
+    // Until the window is first shown the viewport has not been laid out and reports a small
+    // default height; the strip is never lower than the frame box.
     const int viewportWidth = scrollBox1->viewport()->width();
-    timelineStrip->resize(std::max(right, viewportWidth), scrollBox1->viewport()->height());
+    const int stripHeight = std::max(scrollBox1->viewport()->height(), bevel.bottom() + 2);
+    timelineStrip->resize(std::max(right, viewportWidth), stripHeight);
 
     QScrollBar* bar = scrollBox1->horizontalScrollBar();
     switch (editor->TakeScrollRequest()) {
@@ -467,6 +603,7 @@ void TMainForm::UpdateControls()
         control->setEnabled(figureControls);
     editImage->setEnabled(!playing);
     nextFrameButton->setEnabled(!playing);
+    nextFrameAction->setEnabled(!playing);
     repeatSpinEdit->setEnabled(!playing);
 
     {
@@ -479,16 +616,17 @@ void TMainForm::UpdateControls()
     else if (!playing && timer1->isActive())
         timer1->stop();
 
-    const QSize canvasSize = editor->Canvas().Image().size();
-    if (editImage->size() != canvasSize) {
-        editImage->resize(canvasSize);
-        canvasPane->resize(canvasSize + QSize(4, 4));
+    if (editImage->SyncSize()) {
+        // The canvas changed its size: a fitted zoom is fitted anew.
+        if (zoomFollowsWindow)
+            editImage->SetZoom(editImage->FitZoom(CanvasRoom()));
+        canvasPane->resize(editImage->size() + QSize(4, 4));
         editImage->update();
         editor->Canvas().TakeChangedRect();
     } else {
         const QRect changed = editor->Canvas().TakeChangedRect();
         if (!changed.isEmpty())
-            editImage->update(changed);
+            editImage->UpdateCanvasArea(changed);
     }
     UpdateTimeline();
     UpdateEditMenu(playing);
@@ -513,15 +651,83 @@ void TMainForm::OpenAnimation1Click()
         const std::optional<QString> path = interaction->OpenFile(request);
         if (!path)
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            editor->OpenProject(*path);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        OpenProjectFile(*path);
     });
+}
+
+void TMainForm::OpenProjectFile(const QString& path)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        editor->OpenProject(path);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::FillOpenRecentMenu()
+{
+    openRecentMenu->clear();
+    const QStringList files = recentFiles ? recentFiles->Files() : QStringList();
+    for (const QString& path : files) {
+        QAction* entry = openRecentMenu->addAction(QDir::toNativeSeparators(path));
+        connect(entry, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+    }
+    if (files.isEmpty())
+        openRecentMenu->addAction(QStringLiteral("(none)"))->setEnabled(false);
+}
+
+void TMainForm::OpenRecent(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        if (recentFiles)
+            recentFiles->Remove(path);
+        interaction->ShowMessage(
+            QStringLiteral("cannot open %1: the file is no longer there; it is removed from Open Recent").arg(path));
+        return;
+    }
+    RunCommand([this, path] { OpenProjectFile(path); });
+}
+
+void TMainForm::OpenFiles(const QStringList& paths)
+{
+    QStringList figureTypes;
+    for (const QString& path : paths) {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("klt"))
+            RunCommand([this, path] { OpenProjectFile(path); });
+        else if (suffix == QLatin1String("stk"))
+            figureTypes << path;
+        else if (IsBackgroundFile(path))
+            RunCommand([this, path] { TLoaders(*editor).LoadBackgroundFile(path); });
+        else
+            interaction->ShowMessage(
+                QStringLiteral("cannot open %1: not a project, figure type or background picture").arg(path));
+    }
+    // Loaded in the order given; the loader handles the first entry of its list last.
+    if (!figureTypes.isEmpty()) {
+        figureTypes.move(figureTypes.size() - 1, 0);
+        RunCommand([this, figureTypes] { TLoaders(*editor).LoadFigureTypeFiles(figureTypes); });
+    }
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = DroppedFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The files are opened once the drop has finished, so the source program is not kept
+    // waiting while a question (the save prompt) is open.
+    QTimer::singleShot(0, this, [this, paths] { OpenFiles(paths); });
 }
 
 void TMainForm::Exit1Click() { close(); }
@@ -609,6 +815,63 @@ void TMainForm::StopButtonClick()
     RunCommand([this] { editor->Stop(); });
 }
 
+void TMainForm::PlayOrStop()
+{
+    if (editor->Playing())
+        StopButtonClick();
+    else
+        PlayButtonClick();
+}
+
+// --- Zoom ----------------------------------------------------------------------------------------
+
+QSize TMainForm::CanvasRoom() const
+{
+    // The pane without scroll bars, less the canvas's margin of 2 pixels on each side.
+    return scrollBox2->maximumViewportSize() - QSize(4, 4);
+}
+
+void TMainForm::SetCanvasZoom(double zoom, std::optional<QPoint> anchor)
+{
+    QScrollBar* horizontal = scrollBox2->horizontalScrollBar();
+    QScrollBar* vertical = scrollBox2->verticalScrollBar();
+    const QPoint fixed = anchor.value_or(scrollBox2->viewport()->rect().center());
+    const double oldZoom = editImage->Zoom();
+    // The canvas position under the anchor, in canvas pixels.
+    const QPointF canvasPoint =
+        QPointF(fixed + QPoint(horizontal->value(), vertical->value()) - editImage->pos()) / oldZoom;
+    editImage->SetZoom(zoom);
+    canvasPane->resize(editImage->size() + QSize(4, 4));
+    const QPointF shown = canvasPoint * editImage->Zoom() + QPointF(editImage->pos()) - QPointF(fixed);
+    horizontal->setValue(qRound(shown.x()));
+    vertical->setValue(qRound(shown.y()));
+    zoomToFitAction->setChecked(zoomFollowsWindow);
+}
+
+void TMainForm::ZoomIn()
+{
+    zoomFollowsWindow = false;
+    SetCanvasZoom(TCanvasView::ZoomInFrom(editImage->Zoom()));
+}
+
+void TMainForm::ZoomOut()
+{
+    zoomFollowsWindow = false;
+    SetCanvasZoom(TCanvasView::ZoomOutFrom(editImage->Zoom()));
+}
+
+void TMainForm::ZoomActualSize()
+{
+    zoomFollowsWindow = false;
+    SetCanvasZoom(1.0);
+}
+
+void TMainForm::ZoomToFit()
+{
+    zoomFollowsWindow = true;
+    SetCanvasZoom(editImage->FitZoom(CanvasRoom()));
+}
+
 void TMainForm::FrameClick(int frame)
 {
     RunCommand([this, frame] { editor->FrameClick(frame); });
@@ -645,6 +908,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
         autosave = nullptr;
         recovery->Remove();
     }
+    if (settings) {
+        settings->Set(QStringLiteral("MainWindow/Geometry"), saveGeometry());
+        settings->Sync();
+    }
     if (optionsForm)
         optionsForm->hide();
     if (aboutBox)
@@ -658,9 +925,23 @@ void TMainForm::FormResize()
     const int width = central->width();
     const int height = central->height();
     // Right and bottom margins of the design: 7 and 6 pixels of the client area.
-    scrollBox1->resize(std::max(width - StripLeft - 7, 40), scrollBox1->height());
-    scrollBox2->resize(std::max(width - PaneLeft - 7, 40), std::max(height - PaneTop - 6, 40));
+    const int rightMargin = static_cast<int>(7 * designScale);
+    const int bottomMargin = static_cast<int>(6 * designScale);
+    scrollBox1->resize(std::max(width - scrollBox1->x() - rightMargin, 40), scrollBox1->height());
+    scrollBox2->resize(std::max(width - scrollBox2->x() - rightMargin, 40),
+                       std::max(height - scrollBox2->y() - bottomMargin, 40));
+    if (zoomFollowsWindow)
+        SetCanvasZoom(editImage->FitZoom(CanvasRoom()));
     UpdateTimeline();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownBefore) {
+        shownBefore = true;
+        editImage->setFocus();
+    }
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -679,11 +960,19 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         if (widget && widget->window() == this)
             return true;
     }
+    if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget() &&
+        FocusKeepsKey(static_cast<QKeyEvent*>(event))) {
+        // The focus widget gets the key as a key press instead of the window's shortcut.
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (widget && widget->window() == this && (WheelZoom(widget, wheel) || WheelOverTimeline(widget, wheel)))
+            return true;
         if (widget && widget->window() == this) {
-            // Every wheel step in the window changes the current figure; no control scrolls.
-            auto* wheel = static_cast<QWheelEvent*>(event);
+            // Every other wheel step in the window changes the current figure.
             wheelRemainder += wheel->angleDelta().y();
             while (wheelRemainder >= 120 || wheelRemainder <= -120) {
                 const bool up = wheelRemainder > 0;
@@ -702,4 +991,50 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::FocusKeepsKey(const QKeyEvent* key) const
+{
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int code = key->key();
+    const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
+    const bool frameKey = enter || code == Qt::Key_Left || code == Qt::Key_Right || code == Qt::Key_Home ||
+                          code == Qt::Key_End || code == Qt::Key_Space;
+    QWidget* focus = QApplication::focusWidget();
+    if (!frameKey || !focus)
+        return false;
+    // Enter in the figure type list adds a figure of the chosen type.
+    if (focus == figureComboBox)
+        return enter;
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+           qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
+}
+
+bool TMainForm::WheelZoom(QWidget* widget, const QWheelEvent* wheel)
+{
+    if (!(wheel->modifiers() & Qt::ControlModifier) || (widget != scrollBox2 && !scrollBox2->isAncestorOf(widget)))
+        return false;
+    zoomWheelRemainder += wheel->angleDelta().y();
+    const QPoint anchor = scrollBox2->viewport()->mapFromGlobal(wheel->globalPosition().toPoint());
+    while (zoomWheelRemainder >= 120 || zoomWheelRemainder <= -120) {
+        const bool in = zoomWheelRemainder > 0;
+        zoomWheelRemainder += in ? -120 : 120;
+        zoomFollowsWindow = false;
+        const double zoom = editImage->Zoom();
+        SetCanvasZoom(in ? TCanvasView::ZoomInFrom(zoom) : TCanvasView::ZoomOutFrom(zoom), anchor);
+    }
+    return true;
+}
+
+bool TMainForm::WheelOverTimeline(QWidget* widget, const QWheelEvent* wheel)
+{
+    if (widget != scrollBox1 && !scrollBox1->isAncestorOf(widget))
+        return false;
+    // A wheel step moves the strip by one thumbnail; a horizontal wheel or touchpad moves it too.
+    const QPoint delta = wheel->angleDelta();
+    const int steps = delta.x() != 0 ? delta.x() : delta.y();
+    QScrollBar* bar = scrollBox1->horizontalScrollBar();
+    bar->setValue(bar->value() - steps * (editor->ThumbWidth() + 3) / 120);
+    return true;
 }

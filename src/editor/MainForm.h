@@ -7,10 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -23,6 +26,7 @@ class QScrollBar;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+class QWheelEvent;
 class TAboutBox;
 class TAutosave;
 class TRecoveryStore;
@@ -34,6 +38,7 @@ class TExportOptionsForms;
 class TGifOptionsForm;
 class TOptionsForm;
 class TProgressForm;
+class TRecentFiles;
 class TSettings;
 class TThumbnailView;
 
@@ -42,8 +47,10 @@ class TThumbnailView;
 class TMainForm : public QMainWindow, public TBuilderHost {
     Q_OBJECT
 public:
-    // Without an interaction the window asks its questions with Qt's dialogs.
-    explicit TMainForm(TInteraction* interaction = nullptr, QWidget* parent = nullptr);
+    // Without an interaction the window asks its questions with Qt's dialogs. With settings the
+    // window remembers its place, the recent projects and the folders its dialogs last used;
+    // without, it remembers nothing between runs.
+    explicit TMainForm(TInteraction* interaction = nullptr, QWidget* parent = nullptr, TSettings* settings = nullptr);
     ~TMainForm() override;
 
     TEditor& Editor() { return *editor; }
@@ -85,6 +92,11 @@ public:
     // Commands (menu items and buttons).
     void New1Click();
     void OpenAnimation1Click();
+    // Files given on the command line or dropped on the window: projects (.klt) are opened,
+    // figure types (.stk) and background pictures (.bmp, .jpg, .jpeg, .gif) loaded.
+    void OpenFiles(const QStringList& paths);
+    // One entry of File › "Open Recent".
+    void OpenRecent(const QString& path);
     void Exit1Click();
     void Options1Click();
     void ViewReadMeFile1Click();
@@ -100,6 +112,15 @@ public:
     void FrameClick(int frame);
     void FramePopup(int frame);
     void FormResize();
+    // Space: starts or stops playback.
+    void PlayOrStop();
+    // Canvas zoom. `anchor` is a point of the canvas pane's viewport that keeps showing the
+    // same canvas pixel; without one the pane's centre does.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActualSize();
+    void ZoomToFit();
+    void SetCanvasZoom(double zoom, std::optional<QPoint> anchor = std::nullopt);
 
     // Controls, for the later commands and for tests.
     QAction* NewAction() const { return newAction; }
@@ -110,6 +131,7 @@ public:
     QAction* CreateFigureTypeAction() const { return createFigureTypeAction; }
     QAction* LoadSpriteAction() const { return loadSpriteAction; }
     QAction* ExitAction() const { return exitAction; }
+    QMenu* OpenRecentMenu() const { return openRecentMenu; }
     QAction* OptionsAction() const { return optionsAction; }
     QAction* ViewReadMeAction() const { return viewReadMeAction; }
     QAction* AboutAction() const { return aboutAction; }
@@ -119,6 +141,16 @@ public:
     QAction* DeleteFrameAction() const { return deleteFrameAction; }
     QAction* InsertInBetweensAction() const { return insertInBetweensAction; }
     QMenu* FramePopupMenu() const { return popupMenu1; }
+    QAction* ZoomInAction() const { return zoomInAction; }
+    QAction* ZoomOutAction() const { return zoomOutAction; }
+    QAction* ZoomActualSizeAction() const { return zoomActualSizeAction; }
+    QAction* ZoomToFitAction() const { return zoomToFitAction; }
+    QAction* PreviousFrameAction() const { return previousFrameAction; }
+    QAction* FollowingFrameAction() const { return followingFrameAction; }
+    QAction* FirstFrameAction() const { return firstFrameAction; }
+    QAction* LastFrameAction() const { return lastFrameAction; }
+    QAction* PlayStopAction() const { return playStopAction; }
+    QAction* NextFrameAction() const { return nextFrameAction; }
     TCanvasView* EditImage() const { return editImage; }
     QLabel* FrameLabel() const { return frameLabel; }
     QSpinBox* RepeatSpinEdit() const { return repeatSpinEdit; }
@@ -141,6 +173,7 @@ public:
     QScrollArea* ScrollBox1() const { return scrollBox1; }
     QScrollArea* ScrollBox2() const { return scrollBox2; }
     QFrame* Bevel1() const { return bevel1; }
+    QWidget* TimelineStrip() const { return timelineStrip; }
     const std::vector<TThumbnailView*>& FrameImages() const { return frameImages; }
 
 signals:
@@ -149,7 +182,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -157,6 +193,18 @@ private:
     void CreateEditMenu();
     void UpdateEditMenu(bool playing);
     bool IsUndoOrRedoKey(const QKeyEvent* key) const;
+    void CreateViewMenus();
+    void FillOpenRecentMenu();
+    void OpenProjectFile(const QString& path);
+    void SetToolTips();
+    // The room the canvas pane offers the canvas at a fitted zoom.
+    QSize CanvasRoom() const;
+    // True when `key` (without modifiers) is one of the frame keys and the focus widget needs
+    // it itself: a text field, or the figure type list for Enter.
+    bool FocusKeepsKey(const QKeyEvent* key) const;
+    // The wheel over the timeline strip scrolls it; with Ctrl over the canvas it zooms.
+    bool WheelOverTimeline(QWidget* widget, const QWheelEvent* wheel);
+    bool WheelZoom(QWidget* widget, const QWheelEvent* wheel);
     void CreateControls();
     void ConnectControls();
     // Runs a command; an error it raises is shown in a message box and the window goes on.
@@ -166,13 +214,15 @@ private:
     void ScaleSpinEditChange(int value);
 
     std::unique_ptr<TInteraction> ownInteraction;
+    std::unique_ptr<TInteraction> folderMemory;
     TInteraction* interaction = nullptr;
+    TSettings* settings = nullptr;
+    std::unique_ptr<TRecentFiles> recentFiles;
     std::unique_ptr<TEditor> editor;
     TAboutBox* aboutBox = nullptr;
     TOptionsForm* optionsForm = nullptr;
     TRecoveryStore* recovery = nullptr;
     TAutosave* autosave = nullptr;
-    TSettings* settings = nullptr;
     // The export's windows, made on first use and kept, so the GIF options stay between exports.
     TProgressForm* progressForm = nullptr;
     TGifOptionsForm* gifOptionsForm = nullptr;
@@ -184,6 +234,12 @@ private:
     // taken for the user's.
     bool suppressScaleChange = false;
     int wheelRemainder = 0;
+    int zoomWheelRemainder = 0;
+    // Set by "Fit to Window": the zoom follows the pane's size until another zoom is chosen.
+    bool zoomFollowsWindow = false;
+    // The factor the design was scaled by so that every caption fits the font (1 normally).
+    double designScale = 1.0;
+    bool shownBefore = false;
 
     QAction* newAction = nullptr;
     QAction* openAnimationAction = nullptr;
@@ -193,6 +249,7 @@ private:
     QAction* createFigureTypeAction = nullptr;
     QAction* loadSpriteAction = nullptr;
     QAction* exitAction = nullptr;
+    QMenu* openRecentMenu = nullptr;
     QAction* optionsAction = nullptr;
     QAction* viewReadMeAction = nullptr;
     QAction* aboutAction = nullptr;
@@ -202,6 +259,16 @@ private:
     QAction* insertAction = nullptr;
     QAction* deleteFrameAction = nullptr;
     QAction* insertInBetweensAction = nullptr;
+    QAction* zoomInAction = nullptr;
+    QAction* zoomOutAction = nullptr;
+    QAction* zoomActualSizeAction = nullptr;
+    QAction* zoomToFitAction = nullptr;
+    QAction* previousFrameAction = nullptr;
+    QAction* followingFrameAction = nullptr;
+    QAction* firstFrameAction = nullptr;
+    QAction* lastFrameAction = nullptr;
+    QAction* playStopAction = nullptr;
+    QAction* nextFrameAction = nullptr;
 
     QWidget* central = nullptr;
     QFrame* panel1 = nullptr;

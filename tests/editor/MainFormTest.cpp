@@ -1,11 +1,14 @@
 #include "editor/AboutBox.h"
 #include "editor/CanvasView.h"
 #include "editor/Editor.h"
+#include "editor/GifOptionsForm.h"
 #include "editor/MainForm.h"
 #include "editor/OptionsForm.h"
+#include "editor/ProgressForm.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -57,16 +60,18 @@ TEST_F(MainFormTest, StartUpShowsTheWindowOfTheDesign)
     EXPECT_EQ(form->BackComboBox()->currentText(), "White Back");
     EXPECT_EQ(form->EditImage()->size(), QSize(505, 425));
     EXPECT_EQ(form->Bevel1()->geometry(), QRect(1, 1, 59, 59));
+    // The whole empty frame box is on screen, not cut by a strip laid out before the window was.
+    EXPECT_EQ(form->Bevel1()->visibleRegion().boundingRect(), QRect(0, 0, 59, 59));
     EXPECT_TRUE(form->RepeatCheckBox()->isChecked());
     EXPECT_EQ(form->RateScrollBar()->value(), 50);
     EXPECT_EQ(form->Timer1()->interval(), 50);
     EXPECT_FALSE(form->Timer1()->isActive());
-    EXPECT_EQ(form->PlayButton()->toolTip(), "play animation");
-    EXPECT_EQ(form->StopButton()->toolTip(), "stop animation");
+    EXPECT_TRUE(form->PlayButton()->toolTip().startsWith("play animation"));
+    EXPECT_TRUE(form->StopButton()->toolTip().startsWith("stop animation"));
     EXPECT_EQ(form->RateScrollBar()->toolTip(), "frame rate");
-    EXPECT_EQ(form->FigureComboBox()->toolTip(), "add figure type");
+    EXPECT_TRUE(form->FigureComboBox()->toolTip().startsWith("add figure type"));
     EXPECT_EQ(form->BackComboBox()->toolTip(), "current background");
-    EXPECT_EQ(form->ScaleSpinEdit()->toolTip(), "Scale");
+    EXPECT_TRUE(form->ScaleSpinEdit()->toolTip().startsWith("Scale"));
     EXPECT_EQ(form->NewAction()->shortcut(), QKeySequence(QKeySequence::New));
     EXPECT_EQ(form->ExitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
     EXPECT_TRUE(form->SaveAnimationAction()->isEnabled());
@@ -336,3 +341,34 @@ TEST_F(MainFormTest, OpenAnimationAsksTheSaveQuestionAfterTheDialogAndBeforeRepl
 }
 
 }  // namespace
+
+// Every check box and label of the dialogs shows its whole caption in the dialog's font,
+// whatever size the desktop's font has; the dialog grows with its content.
+TEST(DialogCaptions, FitTheFontAtEverySize)
+{
+    EnsureTestApplication();
+    const QFont original = QApplication::font();
+    for (const int points : {0, 9, 14, 24}) {
+        QFont font = original;
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        TScriptedInteraction ui;
+        TEditor editor(ui);
+        TOptionsForm options(editor);
+        TProgressForm progress;
+        TGifOptionsForm gifOptions(progress);
+        std::vector<QWidget*> boxes = {options.RepBitmapCheckBox(), gifOptions.CheckBoxMerge(),
+                                       gifOptions.CheckBoxCrop(), gifOptions.CheckBoxPalette()};
+        for (QWidget* box : boxes) {
+            EXPECT_LE(box->sizeHint().width(), box->width())
+                << points << " pt: " << qobject_cast<QCheckBox*>(box)->text().toStdString();
+            EXPECT_LE(box->geometry().right(), box->parentWidget()->width() - 1) << points << " pt";
+        }
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&options, &gifOptions})
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                    << points << " pt: " << label->text().toStdString();
+    }
+    QApplication::setFont(original);
+}

@@ -1,6 +1,7 @@
 // Starts the real editor under a virtual X display, waits for its main window and closes it
 // through the window system's close request: the program must show the window and end cleanly.
-// A program that does not end within a minute of the request is killed and the test fails.
+// A program that does not end within a minute of the request is killed and the test fails. The
+// program keeps its settings in a folder of its own, never in the user's.
 #include "core/FileIO.h"
 #include "project/Project.h"
 #include "project/RecoveryFile.h"
@@ -32,11 +33,13 @@ TEST(KeltoSmoke, WindowAppearsAndClosesCleanly)
     const std::string script =
         "XDG_DATA_HOME='" + data.path().toStdString() + "' "
         "xvfb-run -a -s '-screen 0 1024x768x24' sh -c '"
-        "env -u QT_QPA_PLATFORM \"$0\" & app=$!; "
+        "config=$(mktemp -d); "
+        "env -u QT_QPA_PLATFORM XDG_CONFIG_HOME=\"$config\" \"$0\" & app=$!; "
         "\"$1\" \"Kelto 3 Beta\" 60000; closer=$?; "
         "if [ $closer -ne 0 ]; then kill $app; fi; "
         "( sleep 60; kill $app ) </dev/null >/dev/null 2>&1 & watchdog=$!; "
         "wait $app; status=$?; kill $watchdog 2>/dev/null; "
+        "rm -rf \"$config\"; "
         "echo \"closer=$closer kelto=$status\"; "
         "[ $closer -eq 0 ] && [ $status -eq 0 ]' '" KELTO_EXECUTABLE "' '" KELTO_WINDOW_CLOSER "'";
     const int result = std::system(script.c_str());
@@ -56,8 +59,8 @@ TEST(KeltoSmoke, KilledEditorOffersItsWorkOnTheNextStart)
     const QString folder = QDir(data.path()).filePath(QStringLiteral("Kelto/recovery"));
     // Its display numbers start away from those of the other tests that use Xvfb at the same
     // time, which start at 99.
-    const std::string script = "XDG_DATA_HOME='" + data.path().toStdString() +
-                               "' xvfb-run -a -n 170 -s '-screen 0 1024x768x24' sh '" KELTO_CRASH_SCRIPT "' '" KELTO_EXECUTABLE
+    const std::string script = "XDG_DATA_HOME='" + data.path().toStdString() + "' XDG_CONFIG_HOME='" +
+                               data.path().toStdString() + "/config' xvfb-run -a -n 170 -s '-screen 0 1024x768x24' sh '" KELTO_CRASH_SCRIPT "' '" KELTO_EXECUTABLE
                                "' '" + folder.toStdString() + "'";
     const int result = std::system(script.c_str());
     ASSERT_TRUE(WIFEXITED(result));

@@ -1,0 +1,173 @@
+// The windows as a person sees them on a real (virtual) X display at twice the pixel density:
+// run by CTest under xvfb-run with QT_QPA_PLATFORM=xcb and QT_SCALE_FACTOR=2. Every caption is
+// shown whole, no two controls overlap, the title bar shows exactly the window's caption, and
+// the canvas is drawn sharp (each canvas pixel a solid block of device pixels).
+#include "builder/FigureBuilderForm.h"
+#include "editor/AboutBox.h"
+#include "editor/Application.h"
+#include "editor/CanvasView.h"
+#include "editor/Editor.h"
+#include "editor/GifOptionsForm.h"
+#include "editor/MainForm.h"
+#include "editor/OptionsForm.h"
+#include "editor/ProgressForm.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestApplication.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool OnRealDisplay()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QString Caption(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    return {};
+}
+
+// The width a caption takes in the control's font, with the room the control itself needs
+// around it: the check box's box and gap, a button's bevel, a group box's title inset.
+int CaptionWidth(const QWidget* widget)
+{
+    QString text = Caption(widget);
+    text.remove(QLatin1Char('&'));
+    if (text.isEmpty())
+        return 0;
+    if (const auto* check = qobject_cast<const QCheckBox*>(widget))
+        return check->sizeHint().width();
+    const int width = widget->fontMetrics().horizontalAdvance(text);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return width + (button->icon().isNull() ? 0 : button->iconSize().width()) + 4;
+    return width;
+}
+
+// "name (caption)" of every visible control of `window` whose caption is cut off, and of every
+// pair of sibling controls that overlap. The content of scroll areas is laid out by the
+// program and left out.
+QStringList LayoutFaults(QWidget* parent)
+{
+    QStringList faults;
+    std::vector<QWidget*> siblings;
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow() || !widget->isVisible())
+            continue;
+        siblings.push_back(widget);
+        const QString caption = Caption(widget);
+        if (CaptionWidth(widget) > widget->width() || (!caption.isEmpty() && widget->fontMetrics().height() > widget->height()))
+            faults << QStringLiteral("cut: \"%1\" is %2 x %3, needs %4 x %5")
+                          .arg(caption)
+                          .arg(widget->width())
+                          .arg(widget->height())
+                          .arg(CaptionWidth(widget))
+                          .arg(widget->fontMetrics().height());
+        if (!qobject_cast<QAbstractScrollArea*>(widget))
+            faults << LayoutFaults(widget);
+    }
+    for (size_t i = 0; i < siblings.size(); ++i)
+        for (size_t j = i + 1; j < siblings.size(); ++j)
+            if (siblings[i]->geometry().intersects(siblings[j]->geometry()))
+                faults << QStringLiteral("overlap: %1 \"%2\" and %3 \"%4\"")
+                              .arg(QString::fromLatin1(siblings[i]->metaObject()->className()), Caption(siblings[i]),
+                                   QString::fromLatin1(siblings[j]->metaObject()->className()), Caption(siblings[j]));
+    return faults;
+}
+
+// The title the window manager is given, read back from the X server.
+QString TitleOnScreen(const QWidget* window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_NAME")});
+    if (!xprop.waitForFinished(10000))
+        return QStringLiteral("(xprop did not answer)");
+    const QString output = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype quote = output.indexOf(QLatin1Char('"'));
+    return quote < 0 ? output : output.mid(quote + 1).chopped(1);
+}
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureTestApplication();
+        ConfigureApplication();
+        if (!OnRealDisplay())
+            GTEST_SKIP() << "needs an X display (run by CTest under xvfb-run)";
+    }
+
+    void Show(QWidget* window)
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    TScriptedInteraction ui;
+};
+
+TEST_F(ScreenTest, RunsAtTwiceThePixelDensity)
+{
+    EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArray("2"));
+    TMainForm form(&ui);
+    Show(&form);
+    EXPECT_DOUBLE_EQ(form.devicePixelRatioF(), 2.0);
+}
+
+TEST_F(ScreenTest, EveryWindowShowsItsCaptionsWholeAndItsTitleExactly)
+{
+    TMainForm form(&ui);
+    TAboutBox about(ui, &form);
+    TProgressForm progress(&form);
+    TGifOptionsForm gifOptions(progress, &form);
+    TOptionsForm options(form.Editor(), &form);
+    TFigureBuilderForm builder(ui);
+    const std::vector<std::pair<QWidget*, QString>> windows = {
+        {&form, QStringLiteral("Kelto 3 Beta")},       {&about, QStringLiteral("About")},
+        {&progress, QStringLiteral("Saving Animation")}, {&gifOptions, QStringLiteral("Gif Options")},
+        {&options, QStringLiteral("OptionsForm")},     {&builder, QStringLiteral("Stick Figure Builder")},
+    };
+    for (const auto& [window, title] : windows) {
+        Show(window);
+        EXPECT_EQ(TitleOnScreen(window).toStdString(), title.toStdString());
+        EXPECT_EQ(LayoutFaults(window).join(QLatin1Char('\n')).toStdString(), "") << title.toStdString();
+        window->hide();
+    }
+}
+
+TEST_F(ScreenTest, CanvasPixelsAreSolidBlocksOfDevicePixels)
+{
+    TMainForm form(&ui);
+    Show(&form);
+    const QImage shot = form.EditImage()->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(505 * 2, 425 * 2));
+    // The Stickman's root handle mark, orange, at the canvas centre.
+    const TFloatPoint root = form.Editor().EditedFigures()[0].Points[0];
+    const int x = qRound(root.X) * 2;
+    const int y = qRound(root.Y) * 2;
+    const QRgb mark = shot.pixel(x, y);
+    EXPECT_EQ(qRed(mark), 255);
+    for (const QPoint& p : {QPoint(x + 1, y), QPoint(x, y + 1), QPoint(x + 1, y + 1)})
+        EXPECT_EQ(shot.pixel(p), mark);
+}
+
+}  // namespace
