@@ -259,7 +259,7 @@ TEST_F(MainFormTest, EditMenuUndoesAndRedoesWithItsShortcutsAndNamesTheStep)
     QStringList menus;
     for (QAction* menu : form->menuBar()->actions())
         menus << menu->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Options", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "F&rames", "&Options", "&Help"}));
     EXPECT_EQ(form->UndoAction()->shortcut(), QKeySequence(QKeySequence::Undo));
     EXPECT_EQ(form->RedoAction()->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
     EXPECT_FALSE(form->UndoAction()->isEnabled());
