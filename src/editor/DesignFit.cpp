@@ -1,14 +1,13 @@
 #include "editor/DesignFit.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -16,16 +15,20 @@
 
 namespace {
 
-// Room around a push button's caption (bevel and a little air) and a group box title's.
-constexpr int ButtonPadding = 8;
-constexpr int GroupTitlePadding = 16;
+// Room around a button's caption (its bevel) and before a group box's title.
+constexpr int ButtonPadding = 4;
+constexpr int GroupTitleIndent = 12;
 constexpr int FieldPadding = 4;
 
+// The width the caption's ink takes when drawn from the left edge; a mnemonic's '&' is not shown.
 int TextWidth(const QWidget* widget, const QString& text)
 {
     QString shown = text;
     shown.remove(QLatin1Char('&'));
-    return widget->fontMetrics().horizontalAdvance(shown);
+    if (shown.isEmpty())
+        return 0;
+    const QRect ink = widget->fontMetrics().boundingRect(shown);
+    return std::max(ink.right() + 1, 0);
 }
 
 int IconRoom(const QAbstractButton* button)
@@ -42,16 +45,22 @@ QSize NeededSize(const QWidget* widget)
             return {};
         return {TextWidth(label, label->text()) + 2 * label->frameWidth(), lineHeight};
     }
-    if (const auto* check = qobject_cast<const QCheckBox*>(widget))
-        return check->sizeHint();
-    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+    if (const auto* check = qobject_cast<const QCheckBox*>(widget)) {
+        const QStyle* style = check->style();
+        const int box = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check);
+        const int gap = style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, check);
+        const int boxHeight = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, check);
+        return {box + gap + TextWidth(check, check->text()), std::max(boxHeight, lineHeight)};
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (button->text().isEmpty())
+            return {};
         return {TextWidth(button, button->text()) + IconRoom(button) + ButtonPadding, lineHeight + FieldPadding};
-    if (const auto* tool = qobject_cast<const QToolButton*>(widget))
-        return {TextWidth(tool, tool->text()) + IconRoom(tool) + ButtonPadding, lineHeight + FieldPadding};
+    }
     if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
         if (group->title().isEmpty())
             return {};
-        return {TextWidth(group, group->title()) + GroupTitlePadding, 2 * lineHeight};
+        return {TextWidth(group, group->title()) + GroupTitleIndent, 2 * lineHeight};
     }
     if (qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget))
         return {0, lineHeight + FieldPadding};

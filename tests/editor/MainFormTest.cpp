@@ -1,5 +1,6 @@
 #include "editor/AboutBox.h"
 #include "editor/CanvasView.h"
+#include "editor/DesignFit.h"
 #include "editor/Editor.h"
 #include "editor/GifOptionsForm.h"
 #include "editor/MainForm.h"
@@ -342,8 +343,8 @@ TEST_F(MainFormTest, OpenAnimationAsksTheSaveQuestionAfterTheDialogAndBeforeRepl
 
 }  // namespace
 
-// Every check box and label of the dialogs shows its whole caption in the dialog's font,
-// whatever size the desktop's font has; the dialog grows with its content.
+// Every caption of the dialogs fits its control in the dialog's font, whatever size the
+// desktop's font has: the dialog grows with its content, and no control leaves the dialog.
 TEST(DialogCaptions, FitTheFontAtEverySize)
 {
     EnsureTestApplication();
@@ -358,17 +359,18 @@ TEST(DialogCaptions, FitTheFontAtEverySize)
         TOptionsForm options(editor);
         TProgressForm progress;
         TGifOptionsForm gifOptions(progress);
-        std::vector<QWidget*> boxes = {options.RepBitmapCheckBox(), gifOptions.CheckBoxMerge(),
-                                       gifOptions.CheckBoxCrop(), gifOptions.CheckBoxPalette()};
-        for (QWidget* box : boxes) {
-            EXPECT_LE(box->sizeHint().width(), box->width())
-                << points << " pt: " << qobject_cast<QCheckBox*>(box)->text().toStdString();
-            EXPECT_LE(box->geometry().right(), box->parentWidget()->width() - 1) << points << " pt";
-        }
-        for (QDialog* dialog : std::initializer_list<QDialog*>{&options, &gifOptions})
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
-                    << points << " pt: " << label->text().toStdString();
+        TAboutBox about(ui);
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&options, &gifOptions, &progress, &about})
+            for (QWidget* control : dialog->findChildren<QWidget*>()) {
+                EXPECT_EQ(TextOverflow(control), 1.0) << points << " pt: " << dialog->windowTitle().toStdString()
+                                                      << " " << control->metaObject()->className();
+                // The parts of a spin box are laid out by the spin box itself.
+                if (!control->parentWidget()->inherits("QAbstractSpinBox")) {
+                    EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
+                        << points << " pt: " << dialog->windowTitle().toStdString() << " "
+                        << control->metaObject()->className();
+                }
+            }
     }
     QApplication::setFont(original);
 }

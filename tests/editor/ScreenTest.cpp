@@ -6,6 +6,7 @@
 #include "editor/AboutBox.h"
 #include "editor/Application.h"
 #include "editor/CanvasView.h"
+#include "editor/DesignFit.h"
 #include "editor/Editor.h"
 #include "editor/GifOptionsForm.h"
 #include "editor/MainForm.h"
@@ -16,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -45,24 +45,8 @@ QString Caption(const QWidget* widget)
     return {};
 }
 
-// The width a caption takes in the control's font, with the room the control itself needs
-// around it: the check box's box and gap, a button's bevel, a group box's title inset.
-int CaptionWidth(const QWidget* widget)
-{
-    QString text = Caption(widget);
-    text.remove(QLatin1Char('&'));
-    if (text.isEmpty())
-        return 0;
-    if (const auto* check = qobject_cast<const QCheckBox*>(widget))
-        return check->sizeHint().width();
-    const int width = widget->fontMetrics().horizontalAdvance(text);
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return width + (button->icon().isNull() ? 0 : button->iconSize().width()) + 4;
-    return width;
-}
-
-// "name (caption)" of every visible control of `window` whose caption is cut off, and of every
-// pair of sibling controls that overlap. The content of scroll areas is laid out by the
+// Every visible control of `window` whose caption is cut off (it needs more room than it has in
+// its font's metrics), and every pair of sibling controls that overlap. The content of scroll areas is laid out by the
 // program and left out.
 QStringList LayoutFaults(QWidget* parent)
 {
@@ -73,14 +57,11 @@ QStringList LayoutFaults(QWidget* parent)
         if (!widget || widget->isWindow() || !widget->isVisible())
             continue;
         siblings.push_back(widget);
-        const QString caption = Caption(widget);
-        if (CaptionWidth(widget) > widget->width() || (!caption.isEmpty() && widget->fontMetrics().height() > widget->height()))
-            faults << QStringLiteral("cut: \"%1\" is %2 x %3, needs %4 x %5")
-                          .arg(caption)
+        if (TextOverflow(widget) > 1.0)
+            faults << QStringLiteral("cut: %1 \"%2\" (%3 x %4)")
+                          .arg(QString::fromLatin1(widget->metaObject()->className()), Caption(widget))
                           .arg(widget->width())
-                          .arg(widget->height())
-                          .arg(CaptionWidth(widget))
-                          .arg(widget->fontMetrics().height());
+                          .arg(widget->height());
         if (!qobject_cast<QAbstractScrollArea*>(widget))
             faults << LayoutFaults(widget);
     }
