@@ -59,10 +59,16 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
                                               "256 colours cannot keep"));
     connect(comboBoxColours, &QComboBox::currentIndexChanged, this,
             [this](int index) { checkBoxDither->setEnabled(index == 1); });
+    spinEditDelay->setToolTip(QStringLiteral("how long each playback tick is shown, in hundredths of a second"));
+    spinEditShrink->setToolTip(QStringLiteral("each frame is made this many times smaller"));
+    checkBoxMerge->setToolTip(QStringLiteral("leave out the pixels that do not change from the frame before"));
+    checkBoxCrop->setToolTip(QStringLiteral("cut the unchanged border off each frame"));
+    checkBoxPalette->setToolTip(QStringLiteral("one colour table for all frames, with only the colours used"));
 
     bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     bitBtn1->setGeometry(96, 212, 75, 25);
     bitBtn1->setDefault(true);
+    bitBtn1->setToolTip(QStringLiteral("write the GIF (Enter)"));
     connect(bitBtn1, &QPushButton::clicked, this, &TGifOptionsForm::BitBtn1Click);
     FitDesignToText(this);
 }

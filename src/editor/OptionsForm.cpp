@@ -42,6 +42,12 @@ TOptionsForm::TOptionsForm(TEditor& editor, QWidget* parent) : QDialog(parent), 
     cancelButton =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
     cancelButton->setGeometry(112, 240, 73, 25);
+    spinEditWidth->setToolTip(QStringLiteral("width of the animation in pixels"));
+    spinEditHeight->setToolTip(QStringLiteral("height of the animation in pixels"));
+    repBitmapCheckBox->setToolTip(
+        QStringLiteral("a frame shown several times is saved as that many numbered bitmaps"));
+    okButton->setToolTip(QStringLiteral("apply the size and the option (Enter)"));
+    cancelButton->setToolTip(QStringLiteral("close without changing anything (Esc)"));
     connect(okButton, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
     connect(cancelButton, &QPushButton::clicked, this, &TOptionsForm::BitBtn2Click);
     FormActivate();

@@ -21,6 +21,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent, Qt::Tool)
 
     bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
     bitBtn1->setGeometry(132, 36, 75, 25);
+    bitBtn1->setToolTip(QStringLiteral("stop saving; nothing is written"));
     connect(bitBtn1, &QPushButton::clicked, this, &TProgressForm::BitBtn1Click);
     FitDesignToText(this);
 }

@@ -31,11 +31,9 @@ QStringList QtNameFilters(const QString& filter)
 
 namespace {
 
-QString WindowTitle()
-{
-    return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Kelto")
-                                                             : QApplication::applicationDisplayName();
-}
+// Message boxes carry the application's title. It is not the application's display name,
+// which the window system would append to every window's title.
+QString WindowTitle() { return QStringLiteral("Kelto 3 Beta"); }
 
 // What open and save dialogs share: the default extension, a starting folder that exists and
 // a title when one is given.

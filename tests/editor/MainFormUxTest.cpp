@@ -4,7 +4,10 @@
 #include "editor/CanvasView.h"
 #include "editor/Editor.h"
 #include "editor/FolderMemory.h"
+#include "editor/GifOptionsForm.h"
 #include "editor/MainForm.h"
+#include "editor/OptionsForm.h"
+#include "editor/ProgressForm.h"
 #include "editor/RecentFiles.h"
 #include "editor/Settings.h"
 #include "figure/FigureTypeList.h"
@@ -242,13 +245,18 @@ TEST_F(MainFormUxTest, ATextFieldWithTheFocusKeepsItsKeys)
 
 TEST_F(MainFormUxTest, EveryButtonAndFieldHasATooltipAndTheKeysAreShown)
 {
-    for (QWidget* control : form->findChildren<QWidget*>()) {
-        const bool isControl = qobject_cast<QAbstractButton*>(control) || qobject_cast<QAbstractSpinBox*>(control) ||
-                               qobject_cast<QComboBox*>(control);
-        if (isControl && control->isVisibleTo(form.get())) {
-            EXPECT_FALSE(control->toolTip().isEmpty()) << control->metaObject()->className();
+    TOptionsForm options(Editor());
+    TProgressForm progress;
+    TGifOptionsForm gifOptions(progress);
+    for (QWidget* window : std::initializer_list<QWidget*>{form.get(), &options, &progress, &gifOptions})
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            const bool isControl = qobject_cast<QAbstractButton*>(control) ||
+                                   qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QComboBox*>(control);
+            if (isControl && control->isVisibleTo(window)) {
+                EXPECT_FALSE(control->toolTip().isEmpty())
+                    << window->windowTitle().toStdString() << ": " << control->metaObject()->className();
+            }
         }
-    }
     EXPECT_FALSE(form->RateScrollBar()->toolTip().isEmpty());
     EXPECT_EQ(form->PlayButton()->toolTip(), "play animation (Space)");
     EXPECT_EQ(form->NextFrameButton()->toolTip(), "add this frame to the animation and start the next (Return)");
