@@ -19,13 +19,11 @@ namespace {
 
 QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Writes all of `data` to the descriptor. QFileDevice reports a short write (full disk, file
+// Writes `left` bytes from `next` to the descriptor. QFileDevice reports a short write (full disk, file
 // size limit) as "Unknown error", so the data goes through write(2) and the cause is taken
 // from errno. Returns 0 or the error number.
-int WriteAll(int fd, const QByteArray& data)
+int WriteAll(int fd, const char* next, qint64 left)
 {
-    const char* next = data.constData();
-    qsizetype left = data.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
         if (written < 0) {
@@ -38,8 +36,7 @@ int WriteAll(int fd, const QByteArray& data)
         next += written;
         left -= written;
     }
-    // Some file systems only report a full disk when the data reaches it.
-    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    return 0;
 }
 
 }  // namespace
@@ -59,12 +56,54 @@ QByteArray ReadWholeFile(const QString& path, qsizetype maxSize)
 
 void WriteFileAtomically(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
+    TAtomicFile file(path);
+    file.Open();
+    file.write(data);
+    file.Commit();
+}
+
+TAtomicFile::TAtomicFile(const QString& path) : path(path), file(path) {}
+
+void TAtomicFile::Open()
+{
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         ThrowWriteError(path, file.errorString());
-    if (const int error = WriteAll(file.handle(), data)) {
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 TAtomicFile::readData(char*, qint64) { return -1; }
+
+qint64 TAtomicFile::writeData(const char* data, qint64 size)
+{
+    if (writeError != 0)
+        return -1;
+    // Small pieces are gathered, so a writer of many short blocks costs few system calls.
+    if (pending.size() + size > BufferSize)
+        Flush();
+    if (size >= BufferSize)
+        writeError = WriteAll(file.handle(), data, size);
+    else
+        pending.append(data, size);
+    return writeError == 0 ? size : -1;
+}
+
+void TAtomicFile::Flush()
+{
+    if (writeError == 0 && !pending.isEmpty())
+        writeError = WriteAll(file.handle(), pending.constData(), pending.size());
+    pending.clear();
+}
+
+void TAtomicFile::Commit()
+{
+    Flush();
+    // Some file systems only report a full disk when the data reaches it.
+    if (writeError == 0 && ::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        writeError = errno;
+    close();
+    if (writeError != 0) {
         file.cancelWriting();
-        ThrowWriteError(path, SystemError(error));
+        ThrowWriteError(path, SystemError(writeError));
     }
     if (!file.commit())
         ThrowWriteError(path, file.errorString());

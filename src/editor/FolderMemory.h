@@ -23,6 +23,10 @@ public:
     {
         return inner.PromptText(title, label, initial);
     }
+    std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice& initial) override
+    {
+        return inner.AskInBetweens(initial);
+    }
     void OpenExternally(const QString& pathOrUrl) override { inner.OpenExternally(pathOrUrl); }
 
     // The settings key under which the folder for dialogs with this filter is kept.

@@ -13,15 +13,13 @@
 #include "export/ExportFrames.h"
 #include "export/GifQuantizer.h"
 
-#include "core/KeltoError.h"
+#include "core/FileIO.h"
 #include "gif/GIFColorReduction.h"
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
 #include "gif/GIFWriter.h"
 #include "project/Project.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -621,9 +619,8 @@ TExportResult ExportGif(const TProject& project, const QString& path, const TGif
         };
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KeltoError(QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    TAtomicFile file(path);
+    file.Open();
     TGifFrameWriter writer(file, width, height, options, table);
     for (int i = 0; i < frameCount; ++i) {
         const QImage& bitmap = renderer.Render(i);
@@ -635,7 +632,6 @@ TExportResult ExportGif(const TProject& project, const QString& path, const TGif
             return TExportResult::Cancelled;
     }
     writer.Finish();
-    if (!file.commit())
-        throw KeltoError(QStringLiteral("cannot write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    file.Commit();
     return TExportResult::Written;
 }

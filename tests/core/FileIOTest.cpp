@@ -1,38 +1,14 @@
 #include "core/FileIO.h"
 #include "core/KeltoError.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
-
-// Lowers this process's file size limit for the life of the object, so a write fails the way
-// it does on a full disk: part of the data is written, then the system refuses the rest.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit lowered = old;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
 
 QString WriteError(const QString& path, const QByteArray& data)
 {
@@ -57,6 +33,30 @@ TEST(FileIO, AFailedWriteNamesTheSystemsCauseAndKeepsThePreviousFile)
     EXPECT_EQ(message, QStringLiteral("cannot write x.gif: File too large"));
     EXPECT_EQ(ReadWholeFile(path), QByteArray("previous"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.gif")});
+}
+
+TEST(FileIO, AStreamedFileThatCannotBeWrittenNamesTheCauseAtCommit)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stream.gif"));
+    WriteFileAtomically(path, QByteArray("previous"));
+    QString message;
+    {
+        TFileSizeLimit limit(100000);
+        TAtomicFile file(path);
+        file.Open();
+        // Many small pieces, as a GIF writer gives them, well past the limit.
+        for (int i = 0; i < 5000; ++i)
+            file.write(QByteArray(255, 'x'));
+        try {
+            file.Commit();
+        } catch (const KeltoError& error) {
+            message = error.Message();
+        }
+    }
+    EXPECT_EQ(message, QStringLiteral("cannot write stream.gif: File too large"));
+    EXPECT_EQ(ReadWholeFile(path), QByteArray("previous"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("stream.gif")});
 }
 
 TEST(FileIO, AWriteIntoAMissingFolderNamesTheCause)

@@ -9,6 +9,7 @@
 #include "images/BmpCodec.h"
 #include "project/FrameDrawing.h"
 #include "project/Project.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,6 +302,24 @@ TEST_F(ExportTest, FailedExportLeavesTheExistingFileIntact)
     EXPECT_THROW(ExportGif(project, path, TGifOptions{}), KeltoError);
     EXPECT_EQ(ReadWholeFile(path), QByteArray("old contents"));
     EXPECT_EQ(FilesIn(folder.path()), QStringList{"anim.gif"});
+}
+
+TEST_F(ExportTest, AFullDiskIsNamedAsTheCause)
+{
+    // A file size limit refuses the rest of the data as a full disk does.
+    FillFrames(project, {0, 1, 2, 3});
+    const QString path = Path(QStringLiteral("anim.gif"));
+    QString message;
+    {
+        TFileSizeLimit limit(200);
+        try {
+            ExportGif(project, path, TGifOptions{});
+        } catch (const KeltoError& error) {
+            message = error.Message();
+        }
+    }
+    EXPECT_EQ(message, QStringLiteral("cannot write anim.gif: File too large"));
+    EXPECT_TRUE(FilesIn(folder.path()).isEmpty());
 }
 
 TEST_F(ExportTest, UnwritableTargetThrowsAndCreatesNothing)
