@@ -89,6 +89,8 @@ void TOptionsForm::CreateOnionSkinControls(int top)
     label->setBuddy(onionSpinEdit);
     nextFrameCheckBox = new QCheckBox(QStringLiteral("Show next frame"), this);
     nextFrameCheckBox->setGeometry(16, top + 48, 185, 17);
+    onionSpinEdit->setToolTip(QStringLiteral("how many frames before the edited one show through in grey"));
+    nextFrameCheckBox->setToolTip(QStringLiteral("the frame after the edited one shows through too"));
 }
 
 // ---- the dialog ----
