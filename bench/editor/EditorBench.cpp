@@ -123,6 +123,8 @@ void BM_NextFrameWithThumbnail(benchmark::State& state)
     int frames = 0;
     for (auto _ : state) {
         editor->NextFrame();
+        // The strip shows the new frame at once, which makes its thumbnail.
+        benchmark::DoNotOptimize(editor->Thumbnail(editor->FrameCount() - 1));
         // Keep memory flat: start again now and then, outside the timing.
         if (++frames == 500) {
             state.PauseTiming();

@@ -2,7 +2,6 @@
 
 #include "editor/Editor.h"
 
-#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -143,31 +142,3 @@ void TCanvasView::mouseReleaseEvent(QMouseEvent* event)
     if (afterMouse)
         afterMouse();
 }
-
-TThumbnailView::TThumbnailView(const TEditor& editor, int index, QWidget* parent)
-    : QWidget(parent), editor(editor), index(index)
-{
-    setToolTip(QStringLiteral("Frame") + QString::number(index + 1));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TThumbnailView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const auto& thumbnails = editor.Thumbnails();
-    if (index < static_cast<int>(thumbnails.size()))
-        painter.drawImage(0, 0, thumbnails[static_cast<size_t>(index)]);
-}
-
-void TThumbnailView::mousePressEvent(QMouseEvent* event) { pressed = event->button() == Qt::LeftButton; }
-
-void TThumbnailView::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click = pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed = false;
-    if (click)
-        emit Clicked(index);
-}
-
-void TThumbnailView::contextMenuEvent(QContextMenuEvent* event) { emit PopupRequested(index, event->globalPos()); }

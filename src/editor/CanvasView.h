@@ -57,28 +57,3 @@ private:
     std::function<void()> afterMouse;
     double zoom = 1.0;
 };
-
-// One thumbnail of the timeline: shows the picture of stored frame `Index`, hint "FrameN".
-// A left click edits that frame; the context menu offers Insert and Delete.
-class TThumbnailView : public QWidget {
-    Q_OBJECT
-public:
-    TThumbnailView(const TEditor& editor, int index, QWidget* parent = nullptr);
-
-    int Index() const { return index; }
-
-signals:
-    void Clicked(int index);
-    void PopupRequested(int index, QPoint globalPos);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    const TEditor& editor;
-    int index;
-    bool pressed = false;
-};

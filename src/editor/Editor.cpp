@@ -32,7 +32,7 @@ void TEditor::NewProject()
     colorDialogColor = 0;
     editedFrame = -1;
     project.NewProject(editedFigures);
-    thumbnails.clear();
+    thumbnails.Reset(0, TThumbnailCache::TKind::Stored);
     figureTypeSelection = 0;
     bevelFrame = -1;
     scrollRequest = TScroll::ToStart;
@@ -56,7 +56,7 @@ void TEditor::OpenProject(const QString& path)
     project.Adopt(std::move(*loaded));
     EndDrag();
     canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
-    RebuildAllThumbnails();
+    thumbnails.Reset(FrameCount(), TThumbnailCache::TKind::Rebuilt);
     LoadEditedFrom(project.EndFrameAfterLoad());
     editedFrame = -1;
     DrawGhost();

@@ -3,6 +3,7 @@
 #include "editor/EditCanvas.h"
 #include "editor/Playback.h"
 #include "editor/Interaction.h"
+#include "editor/Thumbnails.h"
 #include "project/Figures.h"
 #include "project/History.h"
 #include "project/OnionSkin.h"
@@ -114,7 +115,9 @@ public:
 
     // --- Timeline ------------------------------------------------------------------------
     int FrameCount() const { return project.FrameCount(); }
-    const std::vector<QImage>& Thumbnails() const { return thumbnails; }
+    // The picture of stored frame `index`, made when first asked for (see TThumbnailCache).
+    QImage Thumbnail(int index) { return thumbnails.Picture(project, index); }
+    const TThumbnailCache& Thumbnails() const { return thumbnails; }
     int ThumbWidth() const;
     const QString& FrameLabel() const { return frameLabel; }
     // The frame box: -1 marks the end frame (or the start when no frame is stored).
@@ -148,6 +151,10 @@ public:
     void InsertInBetweens();
     const TInteraction::TInBetweenChoice& InBetweenChoice() const { return inBetweenChoice; }
     void RedrawTimelineImages();
+    // The stored frames changed behind the timeline's commands (undo, redo, frames added in
+    // bulk): every picture is made again when next shown and the frame box is kept in range.
+    // Cheap: nothing is rendered here.
+    void RefreshTimeline();
 
     // --- Figure commands ------------------------------------------------------------------
     // Entry k of the figure type list box names type k + 1; entry k of the background list
@@ -273,7 +280,7 @@ private:
     int dragTarget = NoDrag;
     TPoint lastMousePos;
 
-    std::vector<QImage> thumbnails;
+    TThumbnailCache thumbnails;
     QString frameLabel = QStringLiteral("Frame");
     int bevelFrame = -1;
     int popupFrame = 0;

@@ -10,13 +10,12 @@
 
 int TEditor::ThumbWidth() const { return ThumbWidthFor(project); }
 
+// Every thumbnail has the same size, so the places follow from the index alone and the strip
+// knows its whole width before any picture is made.
 QRect TEditor::ThumbnailRect(int index) const
 {
     const int width = ThumbWidth();
-    const QSize size = index >= 0 && index < static_cast<int>(thumbnails.size())
-                           ? thumbnails[static_cast<size_t>(index)].size()
-                           : QSize(width, ThumbHeight);
-    return QRect(QPoint(3 + index * (width + 3), 3), size);
+    return QRect(3 + index * (width + 3), 3, width, ThumbHeight);
 }
 
 QRect TEditor::BevelRect() const
@@ -46,14 +45,6 @@ TEditor::TScroll TEditor::TakeScrollRequest()
     return request;
 }
 
-void TEditor::RebuildAllThumbnails()
-{
-    thumbnails.clear();
-    thumbnails.reserve(project.Frames.size());
-    for (const TFigures& frame : project.Frames)
-        thumbnails.push_back(MakeOversampledThumbnail(project, frame));
-}
-
 void TEditor::NextFrame()
 {
     if (editedFrame >= 0) {
@@ -70,7 +61,7 @@ void TEditor::NextFrame()
     // The canvas keeps the same poses, now over the frame just appended as the ghost.
     DrawGhost();
     DrawFigures();
-    thumbnails.push_back(MakeThumbnail(project, editedFigures));
+    thumbnails.Append(TThumbnailCache::TKind::Stored);
     bevelFrame = -1;
     scrollRequest = TScroll::ToEnd;
     ShowEditedFrameNumber();
@@ -95,7 +86,7 @@ void TEditor::StoreEditedFrame(bool goToEnd)
         NoteChange(std::make_unique<TFrameReplaced>(editedFrame, project.Frames[index], project.FrameRepeats[index],
                                                     editedFigures, repeat));
     project.Frames[index].Assign(editedFigures);
-    thumbnails[index] = MakeThumbnail(project, editedFigures);
+    thumbnails.Changed(editedFrame, TThumbnailCache::TKind::Stored);
     project.FrameRepeats[index] = repeat;
     if (!goToEnd)
         return;
@@ -173,11 +164,10 @@ void TEditor::InsertFrame()
     // repeat count of the frame that was clicked; that frame moves to p + 1.
     const size_t source = static_cast<size_t>(p == 0 ? 0 : p - 1);
     const TFigures copy = project.Frames[source];
-    const QImage picture = thumbnails[source];
     const uint16_t repeat = project.FrameRepeats[static_cast<size_t>(p)];
     project.InsertFrame(p, copy, repeat);
     NoteChange(std::make_unique<TFramesInserted>(p, std::vector<TFigures>{copy}, std::vector<uint16_t>{repeat}));
-    thumbnails.insert(thumbnails.begin() + p, picture);
+    thumbnails.InsertCopy(p, static_cast<int>(source));
     LoadEditedFrom(project.Frames[static_cast<size_t>(p)]);
     bevelFrame = p;
     ShowFrameNumber(p);
@@ -201,7 +191,7 @@ void TEditor::DeleteFrame()
                                                  std::vector<uint16_t>{project.FrameRepeats[static_cast<size_t>(p)]},
                                                  true));
     project.DeleteFrame(p);
-    thumbnails.erase(thumbnails.begin() + p);
+    thumbnails.Remove(p);
 
     if (count == 1) {
         // The edited figures stay on the canvas and become the end frame; the ghost of the
@@ -257,29 +247,38 @@ void TEditor::InsertInBetweens()
 
 void TEditor::RedrawTimelineImages()
 {
-    RebuildAllThumbnails();
+    thumbnails.Reset(FrameCount(), TThumbnailCache::TKind::Rebuilt);
     bevelFrame = editedFrame;
     scrollRequest = TScroll::ToEnd;
     projectSaved = false;
 }
 
+// Pictures follow the frames the history step moved; nothing is rendered until shown.
 void TEditor::ThumbnailsFollow(const TChangeEffects& effects)
 {
     for (const TChangeEffects::TFrameChange& change : effects.Frames) {
-        const auto first = thumbnails.begin() + change.Index;
         switch (change.Event) {
         case TChangeEffects::TFrameEvent::Inserted:
-            thumbnails.insert(first, static_cast<size_t>(change.Count), QImage());
-            for (int i = change.Index; i < change.Index + change.Count; ++i)
-                thumbnails[static_cast<size_t>(i)] = MakeThumbnail(project, project.Frames[static_cast<size_t>(i)]);
+            thumbnails.Insert(change.Index, change.Count, TThumbnailCache::TKind::Stored);
             break;
         case TChangeEffects::TFrameEvent::Removed:
-            thumbnails.erase(first, first + change.Count);
+            thumbnails.Remove(change.Index, change.Count);
             break;
         case TChangeEffects::TFrameEvent::Replaced:
-            thumbnails[static_cast<size_t>(change.Index)] =
-                MakeThumbnail(project, project.Frames[static_cast<size_t>(change.Index)]);
+            thumbnails.Changed(change.Index, TThumbnailCache::TKind::Stored);
             break;
         }
     }
+}
+
+void TEditor::RebuildAllThumbnails() { thumbnails.Reset(FrameCount(), TThumbnailCache::TKind::Rebuilt); }
+
+void TEditor::RefreshTimeline()
+{
+    thumbnails.Refresh(FrameCount());
+    if (editedFrame >= FrameCount())
+        editedFrame = -1;
+    if (bevelFrame >= FrameCount())
+        bevelFrame = editedFrame;
+    ShowEditedFrameNumber();
 }

@@ -16,6 +16,7 @@
 #include "editor/RecentFiles.h"
 #include "editor/SaveAnimation.h"
 #include "editor/Settings.h"
+#include "editor/TimelineStrip.h"
 #include "figure/FigureTypeList.h"
 #include "project/RecoveryStore.h"
 
@@ -284,7 +285,7 @@ void TMainForm::CreateControls()
     scrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollBox1->setWidgetResizable(false);
-    timelineStrip = new QWidget;
+    timelineStrip = new TTimelineStrip(*editor);
     timelineStrip->resize(509, 77);
     bevel1 = new QFrame(timelineStrip);
     bevel1->setFrameShape(QFrame::Panel);
@@ -416,11 +417,19 @@ void TMainForm::ConnectControls()
             RunCommand([this, step] { editor->StepFrame(step); });
             // The thumbnail of the frame now edited comes into view.
             const int frame = editor->EditedFrame();
-            if (frame >= 0 && frame < static_cast<int>(frameImages.size()))
-                scrollBox1->ensureWidgetVisible(frameImages[static_cast<size_t>(frame)]);
+            if (frame >= 0 && frame < editor->FrameCount()) {
+                const QRect place = editor->ThumbnailRect(frame);
+                scrollBox1->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 50,
+                                          place.height() / 2);
+            }
         });
     connect(playStopAction, &QAction::triggered, this, &TMainForm::PlayOrStop);
     connect(nextFrameAction, &QAction::triggered, nextFrameButton, &QPushButton::click);
+    connect(timelineStrip, &TTimelineStrip::Clicked, this, &TMainForm::FrameClick);
+    connect(timelineStrip, &TTimelineStrip::PopupRequested, this, [this](int frame, QPoint globalPos) {
+        FramePopup(frame);
+        popupMenu1->popup(globalPos);
+    });
     connect(insertAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->InsertFrame(); }); });
     connect(deleteFrameAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->DeleteFrame(); }); });
     connect(insertInBetweensAction, &QAction::triggered, this,
@@ -535,29 +544,10 @@ void TMainForm::UpdateComboBox(QComboBox* box, const QStringList& names, int sel
 
 void TMainForm::UpdateTimeline()
 {
-    const auto& thumbnails = editor->Thumbnails();
-    const int count = static_cast<int>(thumbnails.size());
-    while (static_cast<int>(frameImages.size()) > count) {
-        delete frameImages.back();
-        frameImages.pop_back();
-    }
-    while (static_cast<int>(frameImages.size()) < count) {
-        auto* view = new TThumbnailView(*editor, static_cast<int>(frameImages.size()), timelineStrip);
-        connect(view, &TThumbnailView::Clicked, this, &TMainForm::FrameClick);
-        connect(view, &TThumbnailView::PopupRequested, this, [this](int index, QPoint globalPos) {
-            FramePopup(index);
-            popupMenu1->popup(globalPos);
-        });
-        view->show();
-        frameImages.push_back(view);
-    }
-    int right = 0;
-    for (int i = 0; i < count; ++i) {
-        const QRect place = editor->ThumbnailRect(i);
-        frameImages[static_cast<size_t>(i)]->setGeometry(place);
-        frameImages[static_cast<size_t>(i)]->update();
-        right = std::max(right, place.right() + 1);
-    }
+    // The strip is as wide as all thumbnails at once; it draws only the part on screen.
+    const int count = editor->FrameCount();
+    int right = count > 0 ? editor->ThumbnailRect(count - 1).right() + 1 : 0;
+    timelineStrip->update();
     const QRect bevel = editor->BevelRect();
     bevel1->setGeometry(bevel);
     bevel1->lower();

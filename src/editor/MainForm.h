@@ -40,7 +40,7 @@ class TOptionsForm;
 class TProgressForm;
 class TRecentFiles;
 class TSettings;
-class TThumbnailView;
+class TTimelineStrip;
 
 // The main window of the animation editor, "Kelto 3 Beta". It lays out the controls, forwards
 // their events to the editor (TEditor) and shows the editor's state after each of them.
@@ -173,8 +173,7 @@ public:
     QScrollArea* ScrollBox1() const { return scrollBox1; }
     QScrollArea* ScrollBox2() const { return scrollBox2; }
     QFrame* Bevel1() const { return bevel1; }
-    QWidget* TimelineStrip() const { return timelineStrip; }
-    const std::vector<TThumbnailView*>& FrameImages() const { return frameImages; }
+    TTimelineStrip* TimelineStrip() const { return timelineStrip; }
 
 signals:
     // The window has closed (after the save question); the program ends.
@@ -275,9 +274,8 @@ private:
     QLabel* frameLabel = nullptr;
     QSpinBox* repeatSpinEdit = nullptr;
     QScrollArea* scrollBox1 = nullptr;
-    QWidget* timelineStrip = nullptr;
+    TTimelineStrip* timelineStrip = nullptr;
     QFrame* bevel1 = nullptr;
-    std::vector<TThumbnailView*> frameImages;
     QFrame* panel2 = nullptr;
     QGroupBox* playGroup = nullptr;
     QToolButton* playButton = nullptr;

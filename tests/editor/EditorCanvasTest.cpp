@@ -18,7 +18,7 @@ TEST_F(EditorTest, StartsWithOneBlackStickmanAtTheCentre)
     EXPECT_EQ(editor->ScaleValue(), 100);
     EXPECT_EQ(editor->EditedFrame(), -1);
     EXPECT_EQ(editor->FrameCount(), 0);
-    EXPECT_TRUE(editor->Thumbnails().empty());
+    EXPECT_EQ(editor->Thumbnails().Count(), 0);
     EXPECT_TRUE(editor->ProjectSaved());
     EXPECT_EQ(editor->Canvas().Image().size(), QSize(505, 425));
     // White canvas, orange root mark of the current figure, black body.

@@ -101,13 +101,13 @@ TEST_F(ProjectLifecycleTest, OpeningShowsTheEndFrameAfterTheLastStoredFrame)
 
     editor->OpenProject(PathOf("two.klt"));
     EXPECT_EQ(editor->FrameCount(), 2);
-    EXPECT_EQ(editor->Thumbnails().size(), 2u);
+    EXPECT_EQ(editor->Thumbnails().Count(), 2);
     EXPECT_EQ(editor->EditedFrame(), -1);
     EXPECT_EQ(editor->FrameLabel(), "Frame 3");
     EXPECT_EQ(Figure(0).Points[0], (TFloatPoint{300, 212}));
     EXPECT_EQ(editor->FrameRate(), 20);
     EXPECT_TRUE(editor->ProjectSaved());
-    EXPECT_EQ(editor->Thumbnails()[1].size(), QSize(65, 55));
+    EXPECT_EQ(editor->Thumbnail(1).size(), QSize(65, 55));
 }
 
 TEST_F(ProjectLifecycleTest, OpeningOverUnsavedChangesAsksTheSaveQuestionFirst)
@@ -198,7 +198,7 @@ TEST_F(ProjectLifecycleTest, OptionsWithFramesAskAndRebuildTheThumbnails)
     EXPECT_TRUE(editor->ApplyOptions(850, 425, true));
     EXPECT_EQ(Project().AnimationWidth, 850);
     EXPECT_EQ(Figure(0).Points[0], (TFloatPoint{252, 212}));  // figures keep their coordinates
-    EXPECT_EQ(editor->Thumbnails()[0].size(), QSize(110, 55));
+    EXPECT_EQ(editor->Thumbnail(0).size(), QSize(110, 55));
     EXPECT_FALSE(editor->ProjectSaved());
 }
 

@@ -2,6 +2,9 @@
 
 #include "editor/Thumbnails.h"
 #include "figure/FigureType.h"
+#include "project/ProjectFile.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -30,8 +33,8 @@ TEST_F(TimelineTest, NextFrameAppendsAFrameAThumbnailAndTheGhost)
     EXPECT_EQ(editor->RepeatValue(), 1);
     EXPECT_EQ(editor->FrameLabel(), "Frame 2");
     EXPECT_FALSE(editor->ProjectSaved());
-    ASSERT_EQ(editor->Thumbnails().size(), 1u);
-    EXPECT_EQ(editor->Thumbnails()[0].size(), QSize(65, 55));
+    ASSERT_EQ(editor->Thumbnails().Count(), 1);
+    EXPECT_EQ(editor->Thumbnail(0).size(), QSize(65, 55));
     EXPECT_EQ(Project().Frames[0][0].Points, Figure(0).Points);
     // The ghost lies under the unchanged figure: light grey in the background bitmap.
     const TFloatPoint neck = Figure(0).Points[1];
@@ -84,7 +87,7 @@ TEST_F(TimelineTest, InsertAtTheFirstFrameDoublesIt)
     editor->FramePopup(0);
     editor->InsertFrame();
     ASSERT_EQ(editor->FrameCount(), 4);
-    ASSERT_EQ(editor->Thumbnails().size(), 4u);
+    ASSERT_EQ(editor->Thumbnails().Count(), 4);
     EXPECT_EQ(StoredRootX(0), first);
     EXPECT_EQ(StoredRootX(1), first);
     EXPECT_EQ(Project().FrameRepeats, (std::vector<uint16_t>{1, 1, 2, 3}));
@@ -106,7 +109,7 @@ TEST_F(TimelineTest, InsertAtPCopiesTheFrameBeforeIt)
     EXPECT_EQ(editor->EditedFrame(), 2);
     EXPECT_EQ(editor->FrameLabel(), "Frame 3");
     EXPECT_EQ(Figure(0).Points[0].X, roots[1]);
-    EXPECT_EQ(editor->Thumbnails()[2], editor->Thumbnails()[1]);
+    EXPECT_EQ(editor->Thumbnail(2), editor->Thumbnail(1));
 }
 
 TEST_F(TimelineTest, DeleteOfTheEditedFrameGoesToTheEndFrame)
@@ -170,7 +173,7 @@ TEST_F(TimelineTest, DeleteOfTheOnlyFrameKeepsTheCanvasFiguresAsTheEndFrame)
     editor->FramePopup(0);
     editor->DeleteFrame();
     EXPECT_EQ(editor->FrameCount(), 0);
-    EXPECT_TRUE(editor->Thumbnails().empty());
+    EXPECT_EQ(editor->Thumbnails().Count(), 0);
     EXPECT_EQ(editor->EditedFrame(), -1);
     EXPECT_EQ(editor->FrameLabel(), "Frame 1");
     EXPECT_EQ(Figure(0).Points, shown);
@@ -215,8 +218,108 @@ TEST_F(TimelineTest, ThumbnailsOfLowAnimationsAreMadeWithoutFailing)
 {
     editor->ApplyOptions(100, 20, true);
     editor->NextFrame();
-    ASSERT_EQ(editor->Thumbnails().size(), 1u);
-    EXPECT_EQ(editor->Thumbnails()[0].size(), QSize(275, 55));
+    ASSERT_EQ(editor->Thumbnails().Count(), 1);
+    EXPECT_EQ(editor->Thumbnail(0).size(), QSize(275, 55));
+}
+
+// A project of `count` frames, frame i with its Stickman's root i pixels further right.
+void FillFrames(TProject& project, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        TFigures frame;
+        frame.Items.push_back(project.NewFigure(TFigureTypeList::StickmanSlot));
+        frame[0].MoveBy(TFloatPoint{static_cast<float>(i), 0});
+        project.AppendFrame(frame, 1);
+    }
+}
+
+TEST(ThumbnailCacheTest, PicturesAreMadeOnDemandTheWayTheirEntrySaysAndKeptWithinTheBudget)
+{
+    EnsureTestApplication();
+    TProject project;
+    FillFrames(project, 40);
+    const QImage stored = MakeThumbnail(project, project.Frames[5]);
+    const QImage rebuilt = MakeOversampledThumbnail(project, project.Frames[6]);
+    ASSERT_NE(stored, MakeOversampledThumbnail(project, project.Frames[5]));  // the two ways differ
+
+    // Room for ten 65 x 55 pictures.
+    TThumbnailCache cache(10 * stored.sizeInBytes());
+    cache.Reset(40, TThumbnailCache::TKind::Rebuilt);
+    cache.Changed(5, TThumbnailCache::TKind::Stored);
+    EXPECT_EQ(cache.RenderCount(), 0);
+    EXPECT_EQ(cache.Picture(project, 5), stored);
+    EXPECT_EQ(cache.Picture(project, 6), rebuilt);
+    EXPECT_EQ(cache.Picture(project, 6), rebuilt);
+    EXPECT_EQ(cache.RenderCount(), 2);
+
+    for (int i = 10; i < 40; ++i)
+        cache.Picture(project, i);
+    EXPECT_LE(cache.BytesHeld(), 10 * stored.sizeInBytes());
+    EXPECT_TRUE(cache.Holds(39));
+    EXPECT_FALSE(cache.Holds(5));
+    // A dropped picture comes back the same when asked for again.
+    EXPECT_EQ(cache.Picture(project, 5), stored);
+}
+
+TEST(ThumbnailCacheTest, InsertAndRemoveMovePicturesWithTheirFramesWithoutMakingThemAgain)
+{
+    EnsureTestApplication();
+    TProject project;
+    FillFrames(project, 4);
+    TThumbnailCache cache;
+    cache.Reset(4, TThumbnailCache::TKind::Rebuilt);
+    const QImage second = cache.Picture(project, 1);
+    const QImage fourth = cache.Picture(project, 3);
+
+    project.InsertFrame(2, project.Frames[1], 1);
+    cache.InsertCopy(2, 1);
+    ASSERT_EQ(cache.Count(), 5);
+    EXPECT_TRUE(cache.Holds(2));
+    EXPECT_TRUE(cache.Holds(4));
+    EXPECT_FALSE(cache.Holds(3));
+    project.DeleteFrame(0);
+    cache.Remove(0);
+    EXPECT_EQ(cache.Picture(project, 0), second);
+    EXPECT_EQ(cache.Picture(project, 1), second);
+    EXPECT_EQ(cache.Picture(project, 3), fourth);
+    EXPECT_EQ(cache.RenderCount(), 2);
+    EXPECT_EQ(cache.Picture(project, 2), MakeOversampledThumbnail(project, project.Frames[2]));
+}
+
+TEST_F(TimelineTest, OpeningResizingInsertingAndDeletingRenderNoThumbnail)
+{
+    QTemporaryDir folder;
+    {
+        TProject stored;
+        FillFrames(stored, 200);
+        SaveProject(stored, folder.filePath("long"));
+    }
+    editor->OpenProject(folder.filePath("long.klt"));
+    ASSERT_EQ(editor->Thumbnails().Count(), 200);
+    editor->FramePopup(100);
+    editor->InsertFrame();
+    editor->FramePopup(3);
+    editor->DeleteFrame();
+    ui.AnswerYes();
+    editor->ApplyOptions(600, 425, true);
+    editor->RefreshTimeline();
+    EXPECT_EQ(editor->Thumbnails().RenderCount(), 0);
+    EXPECT_EQ(editor->Thumbnails().Count(), 200);
+    EXPECT_EQ(editor->Thumbnail(199).size(), QSize(77, 55));
+}
+
+TEST_F(TimelineTest, RefreshFollowsFramesChangedElsewhere)
+{
+    StoreFrames(3);
+    editor->FrameClick(2);
+    Project().DeleteFrame(2);
+    Project().DeleteFrame(1);
+    editor->RefreshTimeline();
+    EXPECT_EQ(editor->Thumbnails().Count(), 1);
+    EXPECT_EQ(editor->EditedFrame(), -1);
+    EXPECT_EQ(editor->BevelFrame(), -1);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 2");
+    EXPECT_EQ(editor->Thumbnail(0), MakeThumbnail(Project(), Project().Frames[0]));
 }
 
 // The thumbnails show the whole canvas shrunk by its height: a thick blob drawn 20 pixels in

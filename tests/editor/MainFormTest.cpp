@@ -6,16 +6,20 @@
 #include "editor/MainForm.h"
 #include "editor/OptionsForm.h"
 #include "editor/ProgressForm.h"
+#include "editor/TimelineStrip.h"
+#include "project/ProjectFile.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -77,7 +81,7 @@ TEST_F(MainFormTest, StartUpShowsTheWindowOfTheDesign)
     EXPECT_EQ(form->ExitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
     EXPECT_TRUE(form->SaveAnimationAction()->isEnabled());
     EXPECT_FALSE(form->CreateFigureTypeAction()->isEnabled());
-    EXPECT_TRUE(form->FrameImages().empty());
+    EXPECT_EQ(Editor().Thumbnails().Count(), 0);
 }
 
 TEST_F(MainFormTest, MouseDragOnTheCanvasTurnsTheForearm)
@@ -96,24 +100,29 @@ TEST_F(MainFormTest, NextFrameMakesAThumbnailThatCanBeClickedAndInsertedBefore)
     form->RepeatSpinEdit()->setValue(3);
     QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
     QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
-    ASSERT_EQ(form->FrameImages().size(), 2u);
+    ASSERT_EQ(Editor().Thumbnails().Count(), 2);
     EXPECT_EQ(form->FrameLabel()->text(), "Frame 3");
     EXPECT_EQ(form->RepeatSpinEdit()->value(), 1);
-    EXPECT_EQ(form->FrameImages()[1]->toolTip(), "Frame2");
-    EXPECT_EQ(form->FrameImages()[1]->geometry(), QRect(71, 3, 65, 55));
+    TTimelineStrip* strip = form->TimelineStrip();
+    EXPECT_EQ(strip->HintAt(QPoint(72, 10)), "Frame2");
+    EXPECT_EQ(Editor().ThumbnailRect(1), QRect(71, 3, 65, 55));
+    // The gaps between thumbnails and the strip past the last one belong to no frame.
+    EXPECT_EQ(strip->FrameAt(QPoint(69, 10)), -1);
+    EXPECT_EQ(strip->FrameAt(QPoint(136, 10)), -1);
+    EXPECT_EQ(strip->FrameAt(QPoint(135, 57)), 1);
 
-    QTest::mouseClick(form->FrameImages()[0], Qt::LeftButton);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(form->FrameLabel()->text(), "Frame 1");
     EXPECT_EQ(form->RepeatSpinEdit()->value(), 3);
     EXPECT_EQ(form->Bevel1()->geometry(), QRect(1, 1, 70, 59));
 
     form->FramePopup(1);
     form->InsertAction()->trigger();
-    EXPECT_EQ(form->FrameImages().size(), 3u);
+    EXPECT_EQ(Editor().Thumbnails().Count(), 3);
     EXPECT_EQ(form->FrameLabel()->text(), "Frame 2");
     form->FramePopup(2);
     form->DeleteFrameAction()->trigger();
-    EXPECT_EQ(form->FrameImages().size(), 2u);
+    EXPECT_EQ(Editor().Thumbnails().Count(), 2);
 }
 
 TEST_F(MainFormTest, FigureListAddsOnChoiceAndOnEnterAndButtonsFollowTheCount)
@@ -339,6 +348,79 @@ TEST_F(MainFormTest, OpenAnimationAsksTheSaveQuestionAfterTheDialogAndBeforeRepl
     EXPECT_EQ(ui.Calls().size(), 1u);  // nothing unsaved now: no question
     EXPECT_EQ(Editor().FrameCount(), 3);
     EXPECT_EQ(form->FrameLabel()->text(), "Frame 4");
+}
+
+TEST_F(MainFormTest, ALongAnimationOpensWithOnlyTheVisibleThumbnailsMadeAndScrollsToTheRest)
+{
+    constexpr int Frames = 300;
+    {
+        TProject stored;
+        for (int i = 0; i < Frames; ++i) {
+            TFigures frame;
+            frame.Items.push_back(stored.NewFigure(TFigureTypeList::StickmanSlot));
+            frame[0].MoveBy(TFloatPoint{0, static_cast<float>(i % 100)});
+            stored.AppendFrame(frame, static_cast<uint16_t>(i + 1));
+        }
+        SaveProject(stored, folder.filePath("long"));
+    }
+    ui.AnswerOpen(folder.filePath("long.klt"));
+    form->OpenAnimation1Click();
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    // The whole strip's range is there at once, and the strip shows its end.
+    QScrollBar* bar = form->ScrollBox1()->horizontalScrollBar();
+    const int pitch = 65 + 3;
+    const int viewport = form->ScrollBox1()->viewport()->width();
+    // Up to the end-frame box after the last thumbnail: 3 + 299 * 68 + 65 + 1 + 70.
+    EXPECT_EQ(bar->maximum(), 3 + (Frames - 1) * pitch + 65 + 1 + 70 - viewport);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Made: the visible thumbnails and at most one visible width on either side.
+    const TThumbnailCache& thumbnails = Editor().Thumbnails();
+    const int firstVisible = bar->value() / pitch;
+    const int visibleCount = viewport / pitch + 2;
+    EXPECT_TRUE(thumbnails.Holds(Frames - 1));
+    EXPECT_TRUE(thumbnails.Holds(firstVisible + 1));
+    EXPECT_LE(thumbnails.RenderCount(), 3 * visibleCount);
+    for (int i = 0; i < firstVisible - visibleCount - 1; ++i)
+        ASSERT_FALSE(thumbnails.Holds(i)) << i;
+
+    bar->setValue(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(thumbnails.Holds(0));
+    EXPECT_FALSE(thumbnails.Holds(Frames / 2));
+
+    // A late thumbnail: scrolled into view and clicked where it is drawn.
+    const int late = Frames - 3;
+    bar->setValue(Editor().ThumbnailRect(late).left() - 50);
+    QApplication::processEvents();
+    TTimelineStrip* strip = form->TimelineStrip();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, Editor().ThumbnailRect(late).center());
+    EXPECT_EQ(Editor().EditedFrame(), late);
+    EXPECT_EQ(form->FrameLabel()->text(), QStringLiteral("Frame %1").arg(late + 1));
+    EXPECT_EQ(form->RepeatSpinEdit()->value(), late + 1);
+    EXPECT_EQ(form->Bevel1()->geometry().left(), Editor().ThumbnailRect(late).left() - 2);
+}
+
+TEST_F(MainFormTest, TheThumbnailContextMenuActsOnTheFrameItWasOpenedOn)
+{
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+    TTimelineStrip* strip = form->TimelineStrip();
+    QContextMenuEvent onGap(QContextMenuEvent::Mouse, QPoint(69, 20), strip->mapToGlobal(QPoint(69, 20)));
+    QApplication::sendEvent(strip, &onGap);
+    EXPECT_EQ(Editor().PopupFrame(), 0);  // unchanged: the gap is no thumbnail
+    const QPoint onSecond = Editor().ThumbnailRect(1).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, onSecond, strip->mapToGlobal(onSecond));
+    QApplication::sendEvent(strip, &menu);
+    EXPECT_EQ(Editor().PopupFrame(), 1);
+    QTimer::singleShot(0, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    form->DeleteFrameAction()->trigger();
+    EXPECT_EQ(Editor().FrameCount(), 2);
 }
 
 }  // namespace

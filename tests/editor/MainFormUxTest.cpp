@@ -275,7 +275,7 @@ TEST_F(MainFormUxTest, TheWheelOverTheTimelineScrollsItAndKeepsTheFigure)
     QScrollBar* bar = form->ScrollBox1()->horizontalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     bar->setValue(bar->maximum());
-    Wheel(form->FrameImages()[15], 120);
+    Wheel(form->TimelineStrip(), 120);
     EXPECT_EQ(bar->value(), bar->maximum() - (Editor().ThumbWidth() + 3));
     Wheel(form->ScrollBox1()->viewport(), -240);
     EXPECT_EQ(bar->value(), bar->maximum());
