@@ -3,7 +3,8 @@
 // the same run; the ratios are printed as counters of the load and save benchmarks.
 // Memory: the heap in use (glibc mallinfo2) before and after a load, against the size of the
 // uncompressed data.
-#include "core/Compression.h"
+#include "StickmenProject.h"
+
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 
@@ -14,7 +15,6 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -22,36 +22,11 @@ namespace {
 constexpr int FrameCount = 10000;
 constexpr int FiguresPerFrame = 10;
 
-struct Files {
-    QByteArray data;  // uncompressed
-    QByteArray file;  // compressed, as written
-};
+using Files = TStickmenProject;
 
 const Files& TestFiles()
 {
-    static const Files files = [] {
-        TProject project;
-        std::mt19937 random(12345);
-        std::uniform_real_distribution<double> turn(-0.5, 0.5);
-        std::uniform_int_distribution<int> place(0, 400);
-        TFigures frame;
-        for (int i = 0; i < FiguresPerFrame; ++i) {
-            frame.Items.push_back(project.NewFigure(TFigureTypeList::StickmanSlot));
-            frame[i].MoveBy(TFloatPoint{static_cast<float>(place(random) - 200), static_cast<float>(place(random) - 200)});
-        }
-        // Each frame moves every figure a little on from the previous one, like an animation.
-        for (int f = 0; f < FrameCount; ++f) {
-            for (TFigure& figure : frame.Items) {
-                figure.RotateSegment(project.FigureTypes, static_cast<int>(random() % 10), turn(random));
-                figure.MoveBy(TFloatPoint{static_cast<float>(random() % 3) - 1, 0});
-            }
-            project.AppendFrame(frame, 1);
-        }
-        Files result;
-        result.data = ProjectData(project);
-        CompressStream(result.data, result.file, 3);
-        return result;
-    }();
+    static const Files files = MakeStickmenProject(FrameCount, FiguresPerFrame);
     return files;
 }
 
@@ -73,19 +48,19 @@ double Seconds(const std::function<void()>& work, int repeats)
 
 void InflateAlone(const Files& files)
 {
-    QByteArray out(files.data.size(), '\0');
+    QByteArray out(files.Data.size(), '\0');
     uLongf length = static_cast<uLongf>(out.size());
-    uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(files.file.constData()),
-               static_cast<uLong>(files.file.size()));
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(files.File.constData()),
+               static_cast<uLong>(files.File.size()));
     benchmark::DoNotOptimize(out.data());
 }
 
 void DeflateAlone(const Files& files)
 {
-    QByteArray out(static_cast<qsizetype>(compressBound(static_cast<uLong>(files.data.size()))), '\0');
+    QByteArray out(static_cast<qsizetype>(compressBound(static_cast<uLong>(files.Data.size()))), '\0');
     uLongf length = static_cast<uLongf>(out.size());
-    compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(files.data.constData()),
-              static_cast<uLong>(files.data.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(files.Data.constData()),
+              static_cast<uLong>(files.Data.size()), 9);
     benchmark::DoNotOptimize(out.data());
 }
 
@@ -94,8 +69,8 @@ void BM_InflateFileAlone(benchmark::State& state)
     const Files& files = TestFiles();
     for (auto _ : state)
         InflateAlone(files);
-    state.counters["uncompressed_MB"] = files.data.size() / 1e6;
-    state.counters["file_MB"] = files.file.size() / 1e6;
+    state.counters["uncompressed_MB"] = files.Data.size() / 1e6;
+    state.counters["file_MB"] = files.File.size() / 1e6;
 }
 BENCHMARK(BM_InflateFileAlone)->Unit(benchmark::kMillisecond);
 
@@ -104,7 +79,7 @@ void BM_LoadProject(benchmark::State& state)
     const Files& files = TestFiles();
     // Freeing a loaded project is not part of loading: it happens outside the timed part.
     for (auto _ : state) {
-        auto project = LoadProjectFromBytes(files.file, 50);
+        auto project = LoadProjectFromBytes(files.File, 50);
         benchmark::DoNotOptimize(project.get());
         state.PauseTiming();
         project.reset();
@@ -112,16 +87,16 @@ void BM_LoadProject(benchmark::State& state)
     }
     // The peer measured again in the same run, for the ratio.
     std::vector<std::unique_ptr<TProject>> loaded;
-    const double load = Seconds([&] { loaded.push_back(LoadProjectFromBytes(files.file, 50)); }, 3);
+    const double load = Seconds([&] { loaded.push_back(LoadProjectFromBytes(files.File, 50)); }, 3);
     loaded.clear();
     const double inflate = Seconds([&] { InflateAlone(files); }, 3);
     state.counters["load_over_inflate"] = load / inflate;
 
     const size_t before = mallinfo2().uordblks;
-    auto project = LoadProjectFromBytes(files.file, 50);
+    auto project = LoadProjectFromBytes(files.File, 50);
     const size_t after = mallinfo2().uordblks;
     state.counters["heap_MB"] = static_cast<double>(after - before) / 1e6;
-    state.counters["heap_over_data"] = static_cast<double>(after - before) / files.data.size();
+    state.counters["heap_over_data"] = static_cast<double>(after - before) / files.Data.size();
 }
 BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
 
@@ -136,7 +111,7 @@ BENCHMARK(BM_DeflateLevel9Alone)->Unit(benchmark::kMillisecond);
 void BM_SaveProjectToMemory(benchmark::State& state)
 {
     const Files& files = TestFiles();
-    const auto project = LoadProjectFromBytes(files.file, 50);
+    const auto project = LoadProjectFromBytes(files.File, 50);
     auto save = [&] {
         const QByteArray file = ProjectFileBytes(*project);
         benchmark::DoNotOptimize(file.data());
