@@ -74,10 +74,16 @@ inline TFloatPoint OffsetPoint(TFloatPoint f, TPoint i)
     return TFloatPoint{f.X + static_cast<float>(i.X), f.Y + static_cast<float>(i.Y)};
 }
 
+// The point `length` away from p in the direction whose cosine and sine are given; the one
+// computation of a handle from its segment, so that every path gives the same float.
+inline TFloatPoint PolarPointFrom(TFloatPoint p, double length, double cosine, double sine)
+{
+    return TFloatPoint{static_cast<float>(p.X + length * cosine), static_cast<float>(p.Y + length * sine)};
+}
+
 inline TFloatPoint PolarPoint(TFloatPoint p, double length, double angle)
 {
-    return TFloatPoint{static_cast<float>(p.X + length * std::cos(angle)),
-                       static_cast<float>(p.Y + length * std::sin(angle))};
+    return PolarPointFrom(p, length, std::cos(angle), std::sin(angle));
 }
 
 // Direction from `from` to `to` in [0, 2pi); two equal points give pi.

@@ -1,5 +1,6 @@
 #include "figure/Figure.h"
 
+#include "core/AngleCache.h"
 #include "figure/FigureTypeList.h"
 
 #include <algorithm>
@@ -12,6 +13,16 @@ void TFigure::ForwardPass(const TFigureType& type)
         const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
         const float length = seg.Length * Scale;
         Points[seg.EndHandle] = PolarPoint(Points[seg.StartHandle], length, Angles[static_cast<size_t>(i)]);
+    }
+}
+
+void TFigure::ForwardPass(const TFigureType& type, TAngleCache& angles)
+{
+    for (int i = 0; i < type.SegmentCount; ++i) {
+        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        const float length = seg.Length * Scale;
+        const TAngleCache::TCosSin direction = angles.Of(Angles[static_cast<size_t>(i)]);
+        Points[seg.EndHandle] = PolarPointFrom(Points[seg.StartHandle], length, direction.Cos, direction.Sin);
     }
 }
 

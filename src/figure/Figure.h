@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "figure/PoseArray.h"
 
 #include <cstdint>
 #include <vector>
 
 class ByteReader;
 class ByteWriter;
+class TAngleCache;
 class QPainter;
 class TFigureType;
 class TFigureTypeList;
@@ -16,13 +18,17 @@ class TFigureTypeList;
 // as long as the figure uses it.
 class TFigure {
 public:
+    // The built-in Stickman's handles and segments fit inside the figure (see TPoseArray).
+    static constexpr size_t InlineHandles = 11;
+    static constexpr size_t InlineSegments = InlineHandles - 1;
+
     float Scale = 1.0f;
     TRect Bounds;
     TColor Color = 0;
     uint8_t TypeIndex = 0;
-    std::vector<TFloatPoint> Points;  // one per handle; Points[0] is the root
-    std::vector<double> Angles;       // absolute direction of each segment
     bool Flipped = false;
+    TPoseArray<TFloatPoint, InlineHandles> Points;  // one per handle; Points[0] is the root
+    TPoseArray<double, InlineSegments> Angles;      // absolute direction of each segment
 
     // HandleAt results besides segment indices.
     static constexpr int NoHandle = -2;
@@ -46,6 +52,9 @@ public:
 
     // Recomputes every handle below the root from the angles, in segment order.
     void ForwardPass(const TFigureType& type);
+    // The same, with the cosines and sines looked up in `angles` (the same values, faster when
+    // many figures share angles, as the frames of an animation do).
+    void ForwardPass(const TFigureType& type, TAngleCache& angles);
 
     // Drawing onto a canvas whose brush is solid white (FigureDrawing.cpp). For lines and
     // circles the offset is added before the zoom, for sprites after it.
@@ -58,7 +67,9 @@ public:
     // from the stored root and CalculateBounds.
     void SaveToStream(ByteWriter& out, const TFigureTypeList& types) const;
     void LoadFromStream(ByteReader& in, const TFigureTypeList& types);
+    void LoadFromStream(ByteReader& in, const TFigureTypeList& types, TAngleCache& angles);
 
 private:
+    void LoadPose(ByteReader& in, const TFigureTypeList& types, TAngleCache* angles);
     void TurnRecursively(const TFigureType& type, int index, double delta);
 };

@@ -1,3 +1,4 @@
+#include "core/AngleCache.h"
 #include "core/ByteStream.h"
 #include "figure/Figure.h"
 #include "figure/FigureTypeList.h"
@@ -46,7 +47,14 @@ void TFigure::SaveToStream(ByteWriter& out, const TFigureTypeList& types) const
     out.F32(Points[0].Y);
 }
 
-void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
+void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types) { LoadPose(in, types, nullptr); }
+
+void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types, TAngleCache& angles)
+{
+    LoadPose(in, types, &angles);
+}
+
+void TFigure::LoadPose(ByteReader& in, const TFigureTypeList& types, TAngleCache* angles)
 {
     // Read into a new figure and check it against its type before this one changes.
     TFigure figure;
@@ -64,16 +72,19 @@ void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
 
     const size_t segments = type.SegmentCount;
     // The angles are one block of doubles; copied straight from the data (Skip checks the length).
-    const char* angles = in.Data().constData() + in.Position();
+    const char* stored = in.Data().constData() + in.Position();
     in.Skip(static_cast<qsizetype>(segments * sizeof(double)));
     figure.Angles.resize(segments);
-    std::memcpy(figure.Angles.data(), angles, segments * sizeof(double));
+    std::memcpy(figure.Angles.data(), stored, segments * sizeof(double));
 
     const float rootX = in.F32();
     const float rootY = in.F32();
     figure.Points.resize(static_cast<size_t>(type.HandleCount()));
     figure.Points[0] = TFloatPoint{rootX, rootY};
-    figure.ForwardPass(type);
+    if (angles)
+        figure.ForwardPass(type, *angles);
+    else
+        figure.ForwardPass(type);
     in.Require(PoseIsPlausible(figure, type));
     figure.CalculateBounds(types);
     *this = std::move(figure);

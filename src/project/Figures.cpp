@@ -1,7 +1,10 @@
 #include "project/Figures.h"
 
+#include "core/AngleCache.h"
 #include "core/ByteStream.h"
 #include "figure/FigureTypeList.h"
+
+#include <memory>
 
 void TFigures::SetCount(int count) { Items.resize(static_cast<size_t>(count)); }
 
@@ -23,10 +26,16 @@ void TFigures::SaveToStream(ByteWriter& out, const TFigureTypeList& types) const
 
 void TFigures::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
 {
+    const auto angles = std::make_unique<TAngleCache>();
+    LoadFromStream(in, types, *angles);
+}
+
+void TFigures::LoadFromStream(ByteReader& in, const TFigureTypeList& types, TAngleCache& angles)
+{
     TFigures frame;
     frame.BackgroundIndex = in.U8();
     frame.SetCount(in.U8());
     for (TFigure& figure : frame.Items)
-        figure.LoadFromStream(in, types);
+        figure.LoadFromStream(in, types, angles);
     *this = std::move(frame);
 }

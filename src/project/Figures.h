@@ -7,6 +7,7 @@
 #include <vector>
 
 class ByteReader;
+class TAngleCache;
 class ByteWriter;
 class QPainter;
 class TFigureTypeList;
@@ -39,4 +40,6 @@ public:
     // Loading checks every figure against `types` and throws the reader's message on damage.
     void SaveToStream(ByteWriter& out, const TFigureTypeList& types) const;
     void LoadFromStream(ByteReader& in, const TFigureTypeList& types);
+    // The same, with the cosines and sines shared across frames (see TAngleCache).
+    void LoadFromStream(ByteReader& in, const TFigureTypeList& types, TAngleCache& angles);
 };

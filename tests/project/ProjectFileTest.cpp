@@ -247,6 +247,41 @@ TEST(ProjectFile, FullListsAndTheLargestRepeatCountSaveAndLoadBack)
               QStringLiteral("that .klt file is damaged"));
 }
 
+// Loading poses every figure from its stored angles with the cosines and sines shared across
+// frames; the poses must be exactly those the plain forward pass gives. The frames share most
+// angles, as an animation's do; one type has more segments than a figure keeps inside itself.
+TEST(ProjectFile, LoadedFiguresArePosedExactlyAsTheirAnglesSay)
+{
+    TProject project;
+    auto big = std::make_unique<TFigureType>();
+    for (int i = 0; i < 20; ++i)
+        big->AddSegment(static_cast<uint8_t>(i), i % 3 ? skLine : skCircle, 10.5f + i, 3, 0.1 * i, false, 0);
+    project.FigureTypes.Add(std::move(big), QStringLiteral("Chain"));
+    TFigures frame;
+    frame.Items.push_back(project.NewFigure(TFigureTypeList::StickmanSlot));
+    frame.Items.push_back(project.NewFigure(2));
+    frame[1].SetScale(project.FigureTypes, 1.75f);
+    for (int f = 0; f < 40; ++f) {
+        frame[0].RotateSegment(project.FigureTypes, f % 10, 0.37 * (f % 7) - 1.1);
+        frame[1].RotateSegment(project.FigureTypes, f % 20, -0.05 * f);
+        frame[0].MoveBy(TFloatPoint{1.25f, -0.5f});
+        project.AppendFrame(frame, 1);
+    }
+    const QByteArray data = ProjectData(project);
+    const auto loaded = LoadProjectFromBytes(Compressed(data), 50);
+    EXPECT_EQ(ProjectData(*loaded), data);
+    for (const TFigures& stored : loaded->Frames) {
+        for (const TFigure& figure : stored.Items) {
+            TFigure plain = figure;
+            plain.ForwardPass(loaded->FigureTypes.Type(plain.TypeIndex));
+            plain.CalculateBounds(loaded->FigureTypes);
+            ASSERT_EQ(figure.Points, plain.Points);
+            ASSERT_EQ(figure.Bounds, plain.Bounds);
+        }
+    }
+    EXPECT_GT(loaded->Frames[0][1].Points.size(), TFigure::InlineHandles);
+}
+
 TEST(ProjectFile, SaveProjectWritesNameDotKltAndReplacesIt)
 {
     QTemporaryDir dir;
