@@ -42,7 +42,7 @@ public:
         return TSnapshot{ProjectFileBytes(Project()),  editor->EditedFigures(),
                          editor->EditedFrame(),         editor->RepeatValue(),
                          Project().AnimationWidth,      Project().AnimationHeight,
-                         static_cast<int>(editor->Thumbnails().size())};
+                         editor->Thumbnails().Count()};
     }
 
     void ExpectState(const TSnapshot& expected, const char* when)
@@ -316,14 +316,14 @@ TEST_F(EditorHistoryTest, UndoAndRedoInterleavedOverFrameInsertsAndDeletesKeepIn
     EXPECT_EQ(editor->EditedFigures()[0].Points[0].X, start[0]);
     editor->Undo();  // Insert Frame
     EXPECT_EQ(roots(), start);
-    EXPECT_EQ(editor->Thumbnails().size(), 2u);
+    EXPECT_EQ(editor->Thumbnails().Count(), 2);
     editor->Redo();
     editor->Redo();
     editor->Redo();
     editor->Redo();
     EXPECT_EQ(roots(), done);
     EXPECT_EQ(editor->EditedFrame(), -1);
-    EXPECT_EQ(editor->Thumbnails().size(), 2u);
+    EXPECT_EQ(editor->Thumbnails().Count(), 2);
     EXPECT_FALSE(editor->CanRedo());
 }
 
@@ -438,11 +438,11 @@ TEST_F(EditorHistoryTest, InsertFramesIsOneStepAndKeepsTheEditedFrame)
     editor->InsertFrames(1, run, {2, 2, 2}, QStringLiteral("In-betweens"));
     EXPECT_EQ(editor->FrameCount(), 5);
     EXPECT_EQ(editor->EditedFrame(), 4);
-    EXPECT_EQ(editor->Thumbnails().size(), 5u);
+    EXPECT_EQ(editor->Thumbnails().Count(), 5);
     EXPECT_TRUE(editor->EditedFigures() == edited);
     EXPECT_EQ(editor->UndoName(), QStringLiteral("In-betweens"));
     editor->Undo();
     EXPECT_EQ(editor->FrameCount(), 2);
     EXPECT_EQ(editor->EditedFrame(), 1);
-    EXPECT_EQ(editor->Thumbnails().size(), 2u);
+    EXPECT_EQ(editor->Thumbnails().Count(), 2);
 }

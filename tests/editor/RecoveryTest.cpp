@@ -147,7 +147,7 @@ TEST_F(RecoveryTest, YesRestoresTheCrashedRunAsAnUnsavedProject)
     EXPECT_EQ(FrameBytes(editor->EditedFigures(), Types()), crashedEdit);
     EXPECT_EQ(editor->EditedFrame(), 1);
     EXPECT_EQ(editor->FrameLabel(), QStringLiteral("Frame 2"));
-    EXPECT_EQ(editor->Thumbnails().size(), 3u);
+    EXPECT_EQ(editor->Thumbnails().Count(), 3);
     EXPECT_FALSE(editor->ProjectSaved());
     EXPECT_FALSE(editor->CanUndo());
     // The work now lives in this run's file; the old one is gone.
