@@ -27,7 +27,7 @@ TEST_F(InBetweensEditorTest, InsertsBetweenThePopupFrameAndItsSuccessorAndKeepsT
     editor->InsertInBetweens();
 
     ASSERT_EQ(editor->FrameCount(), 6);
-    ASSERT_EQ(editor->Thumbnails().size(), 6u);
+    ASSERT_EQ(editor->Thumbnails().Count(), 6);
     const float roots[] = {252, 254.5f, 257, 259.5f, 262, 272};
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(StoredRootX(i), roots[i]) << i;
@@ -41,8 +41,8 @@ TEST_F(InBetweensEditorTest, InsertsBetweenThePopupFrameAndItsSuccessorAndKeepsT
     EXPECT_EQ(Project().Frames[5][0].Points, edited[0].Points);
     EXPECT_FALSE(editor->ProjectSaved());
     // The thumbnails of the new frames are theirs, not copies of a neighbour's.
-    EXPECT_NE(editor->Thumbnails()[2], editor->Thumbnails()[0]);
-    EXPECT_NE(editor->Thumbnails()[2], editor->Thumbnails()[4]);
+    EXPECT_NE(editor->Thumbnail(2), editor->Thumbnail(0));
+    EXPECT_NE(editor->Thumbnail(2), editor->Thumbnail(4));
 }
 
 TEST_F(InBetweensEditorTest, TheDialogStartsFromTheLastAnswerAndCancelChangesNothing)
@@ -107,7 +107,7 @@ TEST_F(InBetweensEditorTest, AnInsertionIsOneUndoStepWithTheFrameWrittenBack)
 
     editor->Undo();
     EXPECT_EQ(editor->FrameCount(), 3);
-    EXPECT_EQ(editor->Thumbnails().size(), 3u);
+    EXPECT_EQ(editor->Thumbnails().Count(), 3);
     EXPECT_EQ(editor->EditedFrame(), 1);
     EXPECT_EQ(editor->FrameLabel(), "Frame 2");
     // The drag is the step before; the stored frame is back as it was before the insertion.

@@ -6,6 +6,7 @@
 #include "editor/MainForm.h"
 #include "editor/OptionsForm.h"
 #include "editor/Settings.h"
+#include "editor/TimelineStrip.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
@@ -42,10 +43,10 @@ protected:
     // A right-click on thumbnail `index`, as the mouse gives it.
     QMenu* RightClickThumbnail(int index)
     {
-        TThumbnailView* view = form->FrameImages()[static_cast<size_t>(index)];
-        const QPoint at(10, 10);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
-        QApplication::sendEvent(view, &event);
+        TTimelineStrip* strip = form->TimelineStrip();
+        const QPoint at = Editor().ThumbnailRect(index).topLeft() + QPoint(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, strip->mapToGlobal(at));
+        QApplication::sendEvent(strip, &event);
         return form->FramePopupMenu();
     }
 
@@ -75,7 +76,7 @@ TEST_F(TweenWindowTest, TheTimelineMenuInsertsInBetweensThroughTheDialog)
 
     EXPECT_EQ(ui.Calls().size(), 1u);
     EXPECT_EQ(Editor().FrameCount(), 7);
-    EXPECT_EQ(form->FrameImages().size(), 7u);
+    EXPECT_EQ(Editor().Thumbnails().Count(), 7);
     EXPECT_EQ(form->FrameLabel()->text(), "Frame 8");
 }
 
