@@ -10,6 +10,7 @@
 #include "editor/ProgressForm.h"
 #include "editor/RecentFiles.h"
 #include "editor/Settings.h"
+#include "editor/TimelineStrip.h"
 #include "figure/FigureTypeList.h"
 #include "images/BmpCodec.h"
 #include "support/ScriptedInteraction.h"
