@@ -37,6 +37,7 @@ public:
     std::optional<TSaveAnswer> SaveFile(const TSaveRequest&) override { return std::nullopt; }
     std::optional<TColor> ChooseColor(TColor) override { return std::nullopt; }
     std::optional<QString> PromptText(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice&) override { return std::nullopt; }
     void OpenExternally(const QString&) override {}
 };
 
