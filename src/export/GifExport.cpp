@@ -41,10 +41,11 @@ void CheckGifSize(int width, int height)
         throw GIFException(QStringLiteral("Image too large for GIF"));
 }
 
-// The indices of `count` RGB32 pixels in the web palette: their cube indices, renumbered by
-// `indexOfCube`. Line art is mostly runs of one colour, so a pixel like its left neighbour
-// takes the neighbour's index without a new lookup.
-void MapRowToCube(const uint32_t* pixels, uint8_t* indices, int count, const std::array<uint8_t, 256>& indexOfCube)
+// The indices of `count` RGB32 pixels, each colour looked up by `indexOf`. Line art is mostly
+// runs of one colour, so a pixel like its left neighbour takes the neighbour's index without a
+// new lookup.
+template <typename TLookup>
+void MapRowByRuns(const uint32_t* pixels, uint8_t* indices, int count, TLookup indexOf)
 {
     uint32_t lastColor = 0;
     uint8_t lastIndex = 0;
@@ -52,11 +53,20 @@ void MapRowToCube(const uint32_t* pixels, uint8_t* indices, int count, const std
         const uint32_t color = pixels[x] & 0xFFFFFF;
         if (x == 0 || color != lastColor) {
             lastColor = color;
-            const int cube = CubeLevel(int(color >> 16)) * 36 + CubeLevel(int(color >> 8 & 0xFF)) * 6 + CubeLevel(int(color & 0xFF));
-            lastIndex = indexOfCube[size_t(cube)];
+            lastIndex = indexOf(color);
         }
         indices[x] = lastIndex;
     }
+}
+
+// The indices of `count` RGB32 pixels in the web palette: their cube indices, renumbered by
+// `indexOfCube`.
+void MapRowToCube(const uint32_t* pixels, uint8_t* indices, int count, const std::array<uint8_t, 256>& indexOfCube)
+{
+    MapRowByRuns(pixels, indices, count, [&indexOfCube](uint32_t color) {
+        const int cube = CubeLevel(int(color >> 16)) * 36 + CubeLevel(int(color >> 8 & 0xFF)) * 6 + CubeLevel(int(color & 0xFF));
+        return indexOfCube[size_t(cube)];
+    });
 }
 
 std::array<uint8_t, 256> IdentityIndices()
@@ -298,16 +308,7 @@ public:
     // Maps a run of pixels to the indices of their colours.
     void MapRow(const uint32_t* pixels, uint8_t* indices, int count)
     {
-        uint32_t lastColor = 0;
-        uint8_t lastIndex = 0;
-        for (int x = 0; x < count; ++x) {
-            const uint32_t color = pixels[x] & 0xFFFFFF;
-            if (x == 0 || color != lastColor) {
-                lastColor = color;
-                lastIndex = IndexOf(color);
-            }
-            indices[x] = lastIndex;
-        }
+        MapRowByRuns(pixels, indices, count, [this](uint32_t color) { return IndexOf(color); });
     }
 
     void Count(const TIndexedFrames& frames, const QImage& bitmap)
@@ -601,16 +602,7 @@ TExportResult ExportGif(const TProject& project, const QString& path, const TGif
         };
     } else if (keepsColors) {
         mapRow = [&](int, int, const uint32_t* pixels, uint8_t* indices, int count) {
-            uint32_t lastColor = 0;
-            uint8_t lastIndex = 0;
-            for (int x = 0; x < count; ++x) {
-                const uint32_t color = pixels[x] & 0xFFFFFF;
-                if (x == 0 || color != lastColor) {
-                    lastColor = color;
-                    lastIndex = exact->FinalIndex(color);
-                }
-                indices[x] = lastIndex;
-            }
+            MapRowByRuns(pixels, indices, count, [&](uint32_t color) { return exact->FinalIndex(color); });
         };
     } else {
         reduced.resize(size_t(width) * size_t(height));
