@@ -30,9 +30,13 @@ TRecoveryStore::TRecoveryStore(const QString& folderPath)
     : folder(folderPath), writeFailed(std::make_shared<std::atomic<bool>>(false))
 {
     QDir().mkpath(folder);
-    // The process id and the start time tell runs apart, also after a process id is reused.
-    const QString name = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(
-        QDateTime::currentMSecsSinceEpoch());
+    // The process id and the start time tell runs apart, also after a process id is reused;
+    // the count tells apart stores made in the same millisecond by one process.
+    static std::atomic<int> storesMade{0};
+    const QString name = QStringLiteral("%1-%2-%3")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(storesMade++);
     ownPath = QDir(folder).filePath(name + Extension);
     ownLock = std::make_unique<QLockFile>(LockPathFor(ownPath));
     ownLock->setStaleLockTime(0);
@@ -56,15 +60,13 @@ void TRecoveryStore::Write(QByteArray data)
     });
 }
 
-void TRecoveryStore::WaitForWrites()
-{
-    writer.clear();
-    writer.waitForDone();
-}
+void TRecoveryStore::WaitForWrites() { writer.waitForDone(); }
 
 void TRecoveryStore::Remove()
 {
-    WaitForWrites();
+    // A write still waiting would bring the file back.
+    writer.clear();
+    writer.waitForDone();
     QFile::remove(ownPath);
 }
 

@@ -22,7 +22,7 @@ public:
     // The folder is made when missing; the editor passes QStandardPaths::AppDataLocation
     // with "recovery" below it.
     explicit TRecoveryStore(const QString& folder);
-    // Waits for a running write; the own file stays (the run did not end cleanly unless Remove
+    // Finishes the writes asked for; the own file stays (the run did not end cleanly unless Remove
     // was called), and the lock is released.
     ~TRecoveryStore();
     TRecoveryStore(const TRecoveryStore&) = delete;
@@ -34,9 +34,9 @@ public:
     // Compresses `data` (RecoveryData) and writes it atomically to the own file, off the
     // calling thread.
     void Write(QByteArray data);
-    // Waits until every write has finished.
+    // Waits until every write asked for has finished, the latest included.
     void WaitForWrites();
-    // Removes the own file, after any write in progress.
+    // Removes the own file, after any write in progress; a write not yet started is dropped.
     void Remove();
     // Whether the last write failed (the disk is full, the folder went away).
     bool LastWriteFailed() const;

@@ -173,3 +173,19 @@ TEST(RecoveryStore, AFailedWriteIsReported)
     EXPECT_TRUE(store.LastWriteFailed());
     QDir(store.OwnPath()).removeRecursively();
 }
+
+TEST(RecoveryStore, WaitingForWritesKeepsTheLatestOne)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TFixture fixture;
+    TRecoveryStore store(folder.filePath(QStringLiteral("recovery")));
+    // Writes asked for faster than they run: the one still waiting when the caller waits is
+    // the newest state and must reach the disk.
+    for (int repeat = 1; repeat <= 20; ++repeat) {
+        fixture.edit.RepeatValue = repeat;
+        store.Write(RecoveryData(fixture.project, fixture.edit));
+    }
+    store.WaitForWrites();
+    EXPECT_EQ(ReadRecoveryFile(ReadWholeFile(store.OwnPath()), 50).Edit.RepeatValue, 20);
+}
