@@ -93,11 +93,14 @@ void BM_DragStepZoomedWith50Stickmen(benchmark::State& state)
     editor->MouseDown(TPoint{static_cast<int>(hand.X + 0.5f), static_cast<int>(hand.Y + 0.5f)});
     if (editor->DragTarget() < 0)
         state.SkipWithError("no handle taken");
-    editor->Canvas().TakeChangedRect();
+    editor->Canvas().TakeChangedRegion();
     int step = 0;
     for (auto _ : state) {
         editor->MouseMove(TPoint{150 + (step % 40) * 3, 120 + (step % 17) * 4});
-        const QRect area = TCanvasView::ViewArea(editor->Canvas().TakeChangedRect(), zoom).intersected(shown.rect());
+        // The control repaints the part of it showing the changed region (UpdateCanvasArea), as
+        // its paint event is given it.
+        const QRegion area =
+            TCanvasView::ViewArea(editor->Canvas().TakeChangedRegion(), zoom).intersected(QRegion(shown.rect()));
         QPainter painter(&shown);
         TCanvasView::PaintCanvas(painter, canvas, area, zoom);
         ++step;

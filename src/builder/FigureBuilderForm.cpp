@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -164,6 +165,7 @@ TFigureBuilderForm::TFigureBuilderForm(TInteraction& ui, QWidget* parent)
     auto* client = new TClientArea(this);
     setCentralWidget(client);
     CreateTools(client);
+    SetToolTips();
     client->OnResize = [this] { FormResize(); };
 
     resize(InitialClientWidth, InitialClientHeight + menuBar()->sizeHint().height());
@@ -211,6 +213,37 @@ void TFigureBuilderForm::CreateMenus()
     connect(undo1, &QAction::triggered, this, [this] { Run([this] { builder.Undo(); }); });
     connect(redo1, &QAction::triggered, this, [this] { Run([this] { builder.Redo(); }); });
     connect(editMode1, &QAction::toggled, this, [this](bool on) { builder.SetEditMode(on); });
+}
+
+// Every button and menu item says what it does and, where it has one, its keys. The hints of
+// the design stay as they are; the menus show their items' tips too.
+void TFigureBuilderForm::SetToolTips()
+{
+    const auto withKeys = [](const QString& text, const QAction* action) {
+        QStringList keys;
+        for (const QKeySequence& key : action->shortcuts())
+            keys << key.toString(QKeySequence::NativeText);
+        return keys.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, keys.join(QStringLiteral(", ")));
+    };
+    new1->setToolTip(withKeys(QStringLiteral("start a new figure type"), new1));
+    open1->setToolTip(withKeys(QStringLiteral("open a figure type file"), open1));
+    save1->setToolTip(withKeys(QStringLiteral("save the figure type"), save1));
+    saveAs1->setToolTip(withKeys(QStringLiteral("save the figure type under a new name"), saveAs1));
+    addToAnimation1->setToolTip(
+        withKeys(QStringLiteral("add the figure type to the animation as a new type, with a figure of it"),
+                 addToAnimation1));
+    exit1->setToolTip(withKeys(QStringLiteral("close the figure builder"), exit1));
+    undo1->setToolTip(withKeys(QStringLiteral("undo the last change"), undo1));
+    redo1->setToolTip(withKeys(QStringLiteral("redo the change undone last"), redo1));
+    editMode1->setToolTip(withKeys(
+        QStringLiteral("when checked, dragging a handle changes the segment's length; otherwise it turns the segment"),
+        editMode1));
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        menu->setToolTipsVisible(true);
+
+    upDown1->UpButton()->setToolTip(QStringLiteral("make the selected segment thicker"));
+    upDown1->DownButton()->setToolTip(QStringLiteral("make the selected segment thinner"));
+    label1->setToolTip(QStringLiteral("the selected segment, or what the builder waits for"));
 }
 
 QToolButton* TFigureBuilderForm::ToolButton(QWidget* parent, int top, const QIcon& icon, const QString& hint)

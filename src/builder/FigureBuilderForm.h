@@ -94,6 +94,7 @@ private:
 
     void CreateMenus();
     void CreateTools(QWidget* client);
+    void SetToolTips();
     QToolButton* ToolButton(QWidget* parent, int top, const QIcon& icon, const QString& hint);
 
     void FormResize();

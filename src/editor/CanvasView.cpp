@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 TCanvasView::TCanvasView(TEditor& editor, QWidget* parent) : QWidget(parent), editor(editor)
 {
@@ -21,6 +23,53 @@ constexpr double ZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8
 constexpr double ZoomTolerance = 1e-6;
 
 int Scaled(int value, double zoom) { return static_cast<int>(std::floor(value * zoom)); }
+
+// The zoom as a whole factor above 1 (200, 300, 400 ... %), or 0 when it is none.
+int WholeFactor(double zoom)
+{
+    const double factor = std::round(zoom);
+    return factor >= 2.0 && factor == zoom ? static_cast<int>(factor) : 0;
+}
+
+// Writes `width` control pixels of a canvas row enlarged `factor` times, starting at control
+// column `left`: every canvas pixel becomes `factor` equal pixels.
+void EnlargeRow(const uint32_t* canvasRow, int left, int width, int factor, uint32_t* out)
+{
+    int x = left / factor;
+    int run = factor - left % factor;  // the area's left edge may cut the first square
+    for (int done = 0; done < width; ++x) {
+        const int count = std::min(run, width - done);
+        std::fill_n(out + done, count, canvasRow[x]);
+        done += count;
+        run = factor;
+    }
+}
+
+// Draws `area` (control pixels inside the enlarged canvas) with every canvas pixel a solid
+// `factor` x `factor` square. The enlarged rows are written into a band small enough to stay in
+// the cache, each row of a square after its first copied from the row above, and the band is
+// drawn unscaled, which the painter does by copying rows.
+void PaintEnlarged(QPainter& painter, const QImage& canvas, const QRect& area, int factor)
+{
+    constexpr int BandPixels = 16 * 1024;
+    const int width = area.width();
+    const int bandRows = std::clamp(BandPixels / width, 1, area.height());
+    QImage band(width, bandRows, QImage::Format_RGB32);
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+        const int rows = std::min(bandRows, area.bottom() + 1 - top);
+        for (int row = 0; row < rows; ++row) {
+            const int y = top + row;
+            auto* out = reinterpret_cast<uint32_t*>(band.scanLine(row));
+            if (row > 0 && y % factor != 0)
+                std::memcpy(out, band.constScanLine(row - 1), rowBytes);
+            else
+                EnlargeRow(reinterpret_cast<const uint32_t*>(canvas.constScanLine(y / factor)), area.left(), width,
+                           factor, out);
+        }
+        painter.drawImage(QPoint(area.left(), top), band, QRect(0, 0, width, rows));
+    }
+}
 
 }  // namespace
 
@@ -72,6 +121,8 @@ QRect TCanvasView::ViewArea(const QRect& canvasArea, double zoom)
 {
     if (zoom == 1.0)
         return canvasArea;
+    if (const int factor = WholeFactor(zoom))
+        return QRect(canvasArea.topLeft() * factor, canvasArea.size() * factor);
     // Whole control pixels around the zoomed area, one more on each side for rounding.
     const int left = Scaled(canvasArea.left(), zoom) - 1;
     const int top = Scaled(canvasArea.top(), zoom) - 1;
@@ -80,7 +131,17 @@ QRect TCanvasView::ViewArea(const QRect& canvasArea, double zoom)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-void TCanvasView::UpdateCanvasArea(const QRect& canvasArea) { update(ViewArea(canvasArea, zoom)); }
+QRegion TCanvasView::ViewArea(const QRegion& canvasArea, double zoom)
+{
+    if (zoom == 1.0)
+        return canvasArea;
+    QRegion area;
+    for (const QRect& rect : canvasArea)
+        area += ViewArea(rect, zoom);
+    return area;
+}
+
+void TCanvasView::UpdateCanvasArea(const QRegion& canvasArea) { update(ViewArea(canvasArea, zoom)); }
 
 QPoint TCanvasView::CanvasPixelAt(QPointF position) const
 {
@@ -91,6 +152,13 @@ void TCanvasView::PaintCanvas(QPainter& painter, const QImage& canvas, const QRe
 {
     if (zoom == 1.0) {
         painter.drawImage(area.topLeft(), canvas, area);
+        return;
+    }
+    const int factor = WholeFactor(zoom);
+    if (factor && canvas.format() == QImage::Format_RGB32) {
+        const QRect shown = area.intersected(QRect(QPoint(0, 0), canvas.size() * factor));
+        if (!shown.isEmpty())
+            PaintEnlarged(painter, canvas, shown, factor);
         return;
     }
     // The canvas pixels that reach into the area, drawn as squares of zoom x zoom.
@@ -110,10 +178,16 @@ void TCanvasView::PaintCanvas(QPainter& painter, const QImage& canvas, const QRe
     painter.restore();
 }
 
+void TCanvasView::PaintCanvas(QPainter& painter, const QImage& canvas, const QRegion& area, double zoom)
+{
+    for (const QRect& rect : area)
+        PaintCanvas(painter, canvas, rect, zoom);
+}
+
 void TCanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    PaintCanvas(painter, editor.Canvas().Image(), event->rect(), zoom);
+    PaintCanvas(painter, editor.Canvas().Image(), event->region(), zoom);
 }
 
 namespace {

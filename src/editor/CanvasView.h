@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -37,14 +38,17 @@ public:
     // Brings the control's size to the canvas size at the zoom; true when it changed.
     bool SyncSize();
     // Repaints the part of the control that shows `canvasArea` (canvas pixels).
-    void UpdateCanvasArea(const QRect& canvasArea);
+    void UpdateCanvasArea(const QRegion& canvasArea);
     // The canvas pixel under a point of the control.
     QPoint CanvasPixelAt(QPointF position) const;
 
     // The control pixels that show `canvasArea` at `zoom`.
     static QRect ViewArea(const QRect& canvasArea, double zoom);
-    // Draws the part `area` (control pixels) of `canvas` shown at `zoom`.
+    static QRegion ViewArea(const QRegion& canvasArea, double zoom);
+    // Draws the part `area` (control pixels) of `canvas` shown at `zoom`. A region is drawn
+    // rectangle by rectangle, so two changed places far apart cost no more than their own size.
     static void PaintCanvas(QPainter& painter, const QImage& canvas, const QRect& area, double zoom);
+    static void PaintCanvas(QPainter& painter, const QImage& canvas, const QRegion& area, double zoom);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -91,7 +91,6 @@ void TEditCanvas::CopyFromBack(const QRect& area)
         auto* dst = reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + part.left();
         std::memcpy(dst, src, bytes);
     }
-    NoteChanged(part);
 }
 
 void TEditCanvas::DrawFigureInEditFigureBitmap(const TFigure& figure, int index)
@@ -113,7 +112,7 @@ void TEditCanvas::DrawFigureInEditFigureBitmap(const TFigure& figure, int index)
 }
 
 // Copies the part of figure bitmap `index` that lies in `area` onto the canvas, leaving out
-// its key colour.
+// its key colour. The caller notes the area as changed.
 void TEditCanvas::PasteFigureBitmap(int index, const QRect& area)
 {
     const TFigureBitmap& bitmap = figureBitmaps[static_cast<size_t>(index)];
@@ -135,7 +134,6 @@ void TEditCanvas::PasteFigureBitmap(int index, const QRect& area)
             dst[x] = (dst[x] & keep) | (src[x] & ~keep);
         }
     }
-    NoteChanged(target);
 }
 
 void TEditCanvas::DrawAllHandles(const TFigures& figures, int currentFigure)
@@ -154,6 +152,7 @@ void TEditCanvas::DrawAllHandles(const TFigures& figures, int currentFigure)
 void TEditCanvas::DrawFigures(const TFigures& figures, int currentFigure)
 {
     CopyFromBack(CanvasRect());
+    NoteChanged(CanvasRect());
     if (figures.Count() == 0)
         return;
     figureBitmaps.resize(static_cast<size_t>(figures.Count()));
@@ -185,11 +184,19 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
     // A root mark can reach a little past the bounds, so the erased and redrawn areas are
     // widened by the mark margin; otherwise remnants of old marks could stay on the canvas.
     const TRect oldArea = Inflated(oldBounds, MarkMargin);
+    const TRect newArea = Inflated(figures[index].Bounds, MarkMargin);
+    // Only the erased area and the figure's new area can change. They mostly overlap during a
+    // drag, so their union is taken as separate rectangles: no pixel is pasted twice.
+    const QRegion areas = QRegion(ToQRect(oldArea)).united(ToQRect(newArea)).intersected(CanvasRect());
+    // Their pixels as they are, to find what the step really changed.
+    std::vector<QImage> before;
+    for (const QRect& area : areas)
+        before.push_back(canvas.copy(area));
+
     CopyFromBack(ToQRect(oldArea));
     redrawFlags.assign(static_cast<size_t>(figures.Count()), false);
     redrawFlags[static_cast<size_t>(index)] = true;
     DrawFigureInEditFigureBitmap(figures[index], index);
-    const TRect newArea = Inflated(figures[index].Bounds, MarkMargin);
     for (int j = 0; j < figures.Count(); ++j) {
         if (j == index)
             continue;
@@ -198,10 +205,10 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
             RecursiveReDraw(figures, j);
         }
     }
-    // Only the erased area and the figure's new area can change. Every figure that reaches
-    // into them is marked, so pasting the marked figures there, back to front, recomposes
-    // those areas exactly; outside them the canvas already shows the right pixels.
-    for (const QRect& area : {ToQRect(oldArea), ToQRect(newArea)}) {
+    // Every figure that reaches into the areas is marked, so pasting the marked figures there,
+    // back to front, recomposes those areas exactly; outside them the canvas already shows the
+    // right pixels.
+    for (const QRect& area : areas) {
         for (int j = 0; j < figures.Count(); ++j)
             if (redrawFlags[static_cast<size_t>(j)])
                 PasteFigureBitmap(j, area);
@@ -209,6 +216,34 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
     // Marks lie on top of everything; drawing all of them again in order changes no pixel
     // outside the recomposed areas and restores them inside.
     DrawAllHandles(figures, currentFigure);
+
+    // A dragged hand changes a small part of its figure's area: only that part is reported, so
+    // the view repaints (and enlarges) no more than it must.
+    size_t i = 0;
+    for (const QRect& area : areas)
+        NoteChanged(DifferingPart(before[i++], area));
+}
+
+// The smallest rectangle of `area` in which the canvas differs from `before`, the pixels
+// `area` held earlier; empty when none differs.
+QRect TEditCanvas::DifferingPart(const QImage& before, const QRect& area) const
+{
+    QRect part;
+    const size_t bytes = static_cast<size_t>(area.width()) * 4;
+    for (int row = 0; row < area.height(); ++row) {
+        const auto* old = reinterpret_cast<const uint32_t*>(before.constScanLine(row));
+        const auto* now = reinterpret_cast<const uint32_t*>(canvas.constScanLine(area.top() + row)) + area.left();
+        if (std::memcmp(old, now, bytes) == 0)
+            continue;
+        int first = 0;
+        while (old[first] == now[first])
+            ++first;
+        int last = area.width() - 1;
+        while (old[last] == now[last])
+            --last;
+        part |= QRect(area.left() + first, area.top() + row, last - first + 1, 1);
+    }
+    return part;
 }
 
 void TEditCanvas::DrawFrame(const TFigures& frame)
@@ -219,9 +254,9 @@ void TEditCanvas::DrawFrame(const TFigures& frame)
     NoteChanged(CanvasRect());
 }
 
-QRect TEditCanvas::TakeChangedRect()
+QRegion TEditCanvas::TakeChangedRegion()
 {
-    const QRect result = changed;
-    changed = QRect();
+    QRegion result;
+    result.swap(changed);
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <vector>
 
@@ -53,8 +54,10 @@ public:
     // A stored frame drawn straight onto the canvas (playback): background and figures only.
     void DrawFrame(const TFigures& frame);
 
-    // The part of the canvas changed since the last call, for repainting; empty when none.
-    QRect TakeChangedRect();
+    // The part of the canvas changed since the last call, for repainting; empty when none. A
+    // partial redraw adds the pixels it really changed in the figure's erased and new areas
+    // (a rectangle around them in each), never the space between the two.
+    QRegion TakeChangedRegion();
 
     // The colour left out when figure bitmaps are drawn onto the canvas.
     static TColor KeyColorFor(const TFigure& figure, const TFigureTypeList& types);
@@ -74,13 +77,15 @@ private:
     void PasteFigureBitmap(int index, const QRect& area);
     void RecursiveReDraw(const TFigures& figures, int index);
     void DrawAllHandles(const TFigures& figures, int currentFigure);
+    // Copies the background into `area`; the caller notes the area as changed.
     void CopyFromBack(const QRect& area);
-    void NoteChanged(const QRect& area) { changed = changed.united(area); }
+    QRect DifferingPart(const QImage& before, const QRect& area) const;
+    void NoteChanged(const QRegion& area) { changed += area; }
 
     const TProject& project;
     QImage canvas;
     QImage backBitmap;
     std::vector<TFigureBitmap> figureBitmaps;
     std::vector<bool> redrawFlags;
-    QRect changed;
+    QRegion changed;
 };

@@ -612,9 +612,9 @@ void TMainForm::UpdateControls()
             editImage->SetZoom(editImage->FitZoom(CanvasRoom()));
         canvasPane->resize(editImage->size() + QSize(4, 4));
         editImage->update();
-        editor->Canvas().TakeChangedRect();
+        editor->Canvas().TakeChangedRegion();
     } else {
-        const QRect changed = editor->Canvas().TakeChangedRect();
+        const QRegion changed = editor->Canvas().TakeChangedRegion();
         if (!changed.isEmpty())
             editImage->UpdateCanvasArea(changed);
     }

@@ -6,10 +6,13 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -471,4 +474,54 @@ TEST_F(BuilderFormFixture, ResizingGivesTheDrawingAreaTheRoom)
     EXPECT_EQ(form.DrawingArea()->size(), before + QSize(100, 50));
     EXPECT_EQ(Builder().AreaWidth(), before.width() + 100);
     EXPECT_EQ(form.StatusLabel()->parentWidget()->width(), form.centralWidget()->width());
+}
+
+TEST_F(BuilderFormFixture, EveryButtonAndMenuItemHasATooltipNamingItsKeys)
+{
+    // The hints of the tool column are shown as they always were.
+    const struct {
+        QWidget* Control;
+        const char* Hint;
+    } hints[] = {
+        {form.LineButton(), "add line"},
+        {form.CircleButton(), "add circle"},
+        {form.ChangeKindButton(), "toggle segment kind"},
+        {form.ThicknessUpButton()->parentWidget(), "change segment thickness"},
+        {form.DuplicateButton(), "duplicate segment"},
+        {form.ChangeStaticButton(), "static / dynamic segment"},
+        {form.DeleteButton(), "delete segment"},
+    };
+    for (const auto& [control, hint] : hints)
+        EXPECT_EQ(control->toolTip(), QString::fromLatin1(hint));
+
+    // Every button, the arrows of the thickness control included, says what it does.
+    const QList<QAbstractButton*> buttons = form.findChildren<QAbstractButton*>();
+    EXPECT_GE(buttons.size(), 8);
+    for (const QAbstractButton* button : buttons) {
+        if (button->isVisibleTo(&form)) {
+            EXPECT_FALSE(button->toolTip().isEmpty()) << button->metaObject()->className();
+        }
+    }
+    EXPECT_NE(form.ThicknessUpButton()->toolTip(), form.ThicknessDownButton()->toolTip());
+    EXPECT_FALSE(form.StatusLabel()->toolTip().isEmpty());
+
+    // Every menu item has a tip of its own (not its caption) naming each of its keys, and the
+    // menus show the tips.
+    for (const QMenu* menu : form.menuBar()->findChildren<QMenu*>()) {
+        EXPECT_TRUE(menu->toolTipsVisible()) << menu->title().toStdString();
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString tip = action->toolTip();
+            EXPECT_NE(tip, QString(action->text()).remove(QLatin1Char('&'))) << action->text().toStdString();
+            for (const QKeySequence& key : action->shortcuts()) {
+                EXPECT_TRUE(tip.contains(key.toString(QKeySequence::NativeText)))
+                    << tip.toStdString() << " lacks " << key.toString().toStdString();
+            }
+        }
+    }
+    // The keys every platform has were among those checked.
+    for (const QAction* action : {form.NewAction(), form.OpenAction(), form.SaveAction(), form.UndoAction()})
+        EXPECT_FALSE(action->shortcuts().isEmpty()) << action->text().toStdString();
+    EXPECT_EQ(form.RedoAction()->toolTip(), QStringLiteral("redo the change undone last (Ctrl+Shift+Z, Ctrl+Y)"));
 }

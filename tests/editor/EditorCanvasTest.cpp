@@ -172,6 +172,34 @@ TEST_F(PartialRedrawTest, WholeFigureDraggedAcrossOthersAndPastTheEdge)
     ExpectSameAsFullRedraw();
 }
 
+// The view repaints only what a step reports as changed: every changed pixel must be reported,
+// and a figure moved far is reported as its two areas, without the gap between them.
+TEST_F(PartialRedrawTest, EachStepReportsEveryChangedPixelAndNotTheGapOfAFarMove)
+{
+    AddCrowd();
+    editor->MouseDown(TPoint{252, 212});
+    ASSERT_EQ(editor->DragTarget(), TEditor::DragWholeFigure);
+    editor->Canvas().TakeChangedRegion();
+    for (const TPoint p : {TPoint{255, 214}, TPoint{60, 300}, TPoint{440, 100}, TPoint{443, 98}, TPoint{500, 420}}) {
+        SCOPED_TRACE(testing::Message() << "to " << p.X << "," << p.Y);
+        const QImage before = editor->Canvas().Image().copy();
+        editor->MouseMove(p);
+        const QRegion changed = editor->Canvas().TakeChangedRegion();
+        const QImage& after = editor->Canvas().Image();
+        int unreported = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                unreported += before.pixel(x, y) != after.pixel(x, y) && !changed.contains(QPoint(x, y));
+        EXPECT_EQ(unreported, 0);
+        EXPECT_FALSE(changed.isEmpty());
+        if (p.X == 440) {
+            EXPECT_FALSE(changed.contains(QPoint(250, 200)));
+        }
+    }
+    editor->MouseUp();
+    ExpectSameAsFullRedraw();
+}
+
 TEST_F(PartialRedrawTest, FiguresReachedOnlyThroughAChainOfOverlapsAreRedrawn)
 {
     // Three Stickmen in a row: the first overlaps the second, the second the third, but the

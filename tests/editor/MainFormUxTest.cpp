@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -145,6 +146,52 @@ TEST_F(MainFormUxTest, ADragAt200PercentTurnsTheSegmentAsAt100Percent)
     EXPECT_NE(atActualSize, untouched);
     EXPECT_EQ(drag(2.0, QPoint(1, 1)), atActualSize);
     EXPECT_EQ(drag(2.0, QPoint()), atActualSize);
+}
+
+// What the window really shows (its backing store, which only the repainted parts change)
+// after a drag at 400 %: every on-screen pixel of the canvas is the canvas pixel under it, so
+// no changed part was left unpainted, also when the hand jumps far between two steps.
+TEST_F(MainFormUxTest, At400PercentTheWindowShowsTheCanvasAfterEveryDragStep)
+{
+    form->SetCanvasZoom(4.0);
+    const QPoint hand = Handle(0, 5);
+    form->ScrollBox2()->ensureVisible(4 * hand.x(), 4 * hand.y(), 300, 300);
+    QApplication::processEvents();
+    TCanvasView* view = form->EditImage();
+    const auto expectShownAsCanvas = [&](const char* when) {
+        QApplication::processEvents();
+        const QImage window = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage& canvas = Editor().Canvas().Image();
+        const QWidget* viewport = form->ScrollBox2()->viewport();
+        const QRect seen = QRect(view->mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(view->rect());
+        ASSERT_GT(seen.width() * seen.height(), 200 * 200) << when;
+        int wrong = 0;
+        for (int y = seen.top(); y <= seen.bottom(); ++y)
+            for (int x = seen.left(); x <= seen.right(); ++x) {
+                const QPoint at = view->mapTo(form.get(), QPoint(x, y));
+                wrong += window.pixel(at) != (canvas.pixel(x / 4, y / 4) | 0xFF000000);
+            }
+        EXPECT_EQ(wrong, 0) << when;
+    };
+    expectShownAsCanvas("before the drag");
+
+    // The hand swings in small steps and one large; then the whole figure jumps far and back.
+    QTest::mousePress(view, Qt::LeftButton, {}, 4 * hand + QPoint(2, 1));
+    ASSERT_GE(Editor().DragTarget(), 0);
+    for (const QPoint to : {QPoint(-3, 4), QPoint(-6, 9), QPoint(40, 30), QPoint(-30, -20)}) {
+        QTest::mouseMove(view, 4 * (hand + to));
+        expectShownAsCanvas("while the hand swings");
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, 4 * (hand + QPoint(-30, -20)));
+    const QPoint root = Handle(0, 0);
+    QTest::mousePress(view, Qt::LeftButton, {}, 4 * root + QPoint(1, 3));
+    ASSERT_EQ(Editor().DragTarget(), TEditor::DragWholeFigure);
+    for (const QPoint to : {QPoint(-90, -60), QPoint(0, 0)}) {
+        QTest::mouseMove(view, 4 * (root + to));
+        expectShownAsCanvas("while the figure jumps");
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, 4 * root);
+    expectShownAsCanvas("after the drags");
 }
 
 TEST_F(MainFormUxTest, ZoomKeysStepAndFitFollowsTheWindow)
