@@ -225,25 +225,40 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
 }
 
 // The smallest rectangle of `area` in which the canvas differs from `before`, the pixels
-// `area` held earlier; empty when none differs.
+// `area` held earlier; empty when none differs. Whole rows, and the parts of a row outside the
+// columns found so far, are compared at once; a pixel at a time only where they differ.
 QRect TEditCanvas::DifferingPart(const QImage& before, const QRect& area) const
 {
-    QRect part;
-    const size_t bytes = static_cast<size_t>(area.width()) * 4;
+    const int width = area.width();
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    const auto differ = [](const uint32_t* a, const uint32_t* b, int count) {
+        return count > 0 && std::memcmp(a, b, static_cast<size_t>(count) * sizeof(uint32_t)) != 0;
+    };
     for (int row = 0; row < area.height(); ++row) {
         const auto* old = reinterpret_cast<const uint32_t*>(before.constScanLine(row));
         const auto* now = reinterpret_cast<const uint32_t*>(canvas.constScanLine(area.top() + row)) + area.left();
-        if (std::memcmp(old, now, bytes) == 0)
+        if (!differ(old, now, width))
             continue;
-        int first = 0;
-        while (old[first] == now[first])
-            ++first;
-        int last = area.width() - 1;
-        while (old[last] == now[last])
-            --last;
-        part |= QRect(area.left() + first, area.top() + row, last - first + 1, 1);
+        if (top < 0)
+            top = row;
+        bottom = row;
+        if (differ(old, now, left)) {
+            left = 0;
+            while (old[left] == now[left])
+                ++left;
+        }
+        if (differ(old + right + 1, now + right + 1, width - 1 - right)) {
+            right = width - 1;
+            while (old[right] == now[right])
+                --right;
+        }
     }
-    return part;
+    if (top < 0)
+        return QRect();
+    return QRect(QPoint(area.left() + left, area.top() + top), QPoint(area.left() + right, area.top() + bottom));
 }
 
 void TEditCanvas::DrawFrame(const TFigures& frame)
