@@ -60,6 +60,8 @@ TLZWEncoder::TLZWEncoder()
     if (!table)
         throw std::bad_alloc();
     used.reserve(TableSize);
+    for (size_t value = 0; value < runs.size(); ++value)
+        runs[value].assign(1, static_cast<uint16_t>(value));
 }
 
 void TLZWEncoder::ResetTable()
@@ -67,10 +69,44 @@ void TLZWEncoder::ResetTable()
     for (uint32_t slot : used)
         table[slot] = 0;
     used.clear();
+    for (uint8_t value : runValues)
+        runs[value].resize(1);
+    runValues.clear();
 }
+
+namespace {
+
+// The number of bytes equal to `value` from the start of `bytes` (at most `count`); eight at a time.
+size_t RunLength(const uint8_t* bytes, size_t count, uint8_t value)
+{
+    const uint64_t pattern = 0x0101010101010101ull * value;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word != pattern)
+            break;
+    }
+    while (i < count && bytes[i] == value)
+        ++i;
+    return i;
+}
+
+// The largest of `count` bytes (0 for none), in a loop the compiler vectorises.
+uint8_t LargestValue(const uint8_t* bytes, size_t count)
+{
+    uint8_t largest = 0;
+    for (size_t i = 0; i < count; ++i)
+        largest = std::max(largest, bytes[i]);
+    return largest;
+}
+
+} // namespace
 
 void TLZWEncoder::Encode(const uint8_t* pixels, size_t count, int minCodeSize, int maxValue, QByteArray& out)
 {
+    if (maxValue < 255 && LargestValue(pixels, count) > maxValue)
+        throw GIFException(GIFMessage::ColorNotInTable);
     const int bits = std::clamp(minCodeSize, 2, 8);
     out.append(static_cast<char>(bits));
     const uint32_t clearCode = 1u << bits;
@@ -87,33 +123,62 @@ void TLZWEncoder::Encode(const uint8_t* pixels, size_t count, int minCodeSize, i
     packer.Put(clearCode, width);
 
     if (count > 0) {
-        auto checked = [maxValue](uint8_t pixel) {
-            if (pixel > maxValue)
-                throw GIFException(GIFMessage::ColorNotInTable);
-            return static_cast<uint32_t>(pixel);
-        };
-        uint32_t prefix = checked(pixels[0]);
-        for (size_t i = 1; i < count; ++i) {
-            const uint32_t pixel = checked(pixels[i]);
-            const uint32_t slot = (pixel << MaxCodeWidth) | prefix;
-            if (const uint32_t code = table[slot]) {
+        uint16_t* const strings = table.get();
+        uint32_t prefix = pixels[0];
+        // While the prefix is a run of one value (runLength > 0 times runValue), a run of that
+        // value in the input goes through its known runs in one step instead of one lookup per
+        // pixel; the codes are the same.
+        uint8_t runValue = pixels[0];
+        size_t runLength = 1;
+        size_t i = 1;
+        while (i < count) {
+            const uint8_t pixel = pixels[i];
+            const uint32_t slot = (uint32_t(pixel) << MaxCodeWidth) | prefix;
+            bool extendsRun = false;
+            if (runLength > 0 && pixel == runValue) {
+                std::vector<uint16_t>& known = runs[pixel];
+                // Looked at no further than one pixel past the longest known run.
+                const size_t more = RunLength(pixels + i, std::min(count - i, known.size() - runLength + 1), pixel);
+                if (runLength + more <= known.size()) {
+                    runLength += more;
+                    prefix = known[runLength - 1];
+                    i += more;
+                    continue;
+                }
+                // The longest known run, then the first pixel beyond it is a new string.
+                i += known.size() - runLength;
+                runLength = known.size();
+                prefix = known.back();
+                extendsRun = true;
+            } else if (const uint32_t code = strings[slot]) {
                 prefix = code;
+                runLength = 0;
+                ++i;
                 continue;
             }
             packer.Put(prefix, width);
             if (freeCode > (1u << width) - 1)
                 ++width;
-            prefix = pixel;
             if (freeCode == static_cast<uint32_t>(LastAssignedCode + 1)) {
                 packer.Put(clearCode, width);
                 ResetTable();
                 freeCode = clearCode + 2;
                 width = bits + 1;
             } else {
-                table[slot] = static_cast<uint16_t>(freeCode);
-                used.push_back(slot);
+                const uint32_t newSlot = (uint32_t(pixel) << MaxCodeWidth) | prefix;
+                strings[newSlot] = static_cast<uint16_t>(freeCode);
+                used.push_back(newSlot);
+                if (extendsRun) {
+                    if (runs[pixel].size() == 1)
+                        runValues.push_back(pixel);
+                    runs[pixel].push_back(static_cast<uint16_t>(freeCode));
+                }
                 ++freeCode;
             }
+            prefix = pixel;
+            runValue = pixel;
+            runLength = 1;
+            ++i;
         }
         packer.Put(prefix, width);
         if (freeCode > (1u << width) - 1)

@@ -35,6 +35,10 @@ private:
 
     std::unique_ptr<uint16_t[], FreeDeleter> table;
     std::vector<uint32_t> used;
+    // runs[v][k - 1] is the code of the string of k pixels v, for every such string in the
+    // table; runValues lists the values whose runs grew beyond the single pixel.
+    std::array<std::vector<uint16_t>, 256> runs;
+    std::vector<uint8_t> runValues;
     std::vector<uint8_t> packed;
 };
 
