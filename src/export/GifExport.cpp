@@ -26,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,87 +42,87 @@ void CheckGifSize(int width, int height)
         throw GIFException(QStringLiteral("Image too large for GIF"));
 }
 
-// The indices of `count` RGB32 pixels, each colour looked up by `indexOf`. Line art is mostly
-// runs of one colour, so a pixel like its left neighbour takes the neighbour's index without a
-// new lookup.
-template <typename TLookup>
-void MapRowByRuns(const uint32_t* pixels, uint8_t* indices, int count, TLookup indexOf)
+// The index of a colour in the web palette's cube.
+uint8_t CubeIndexOf(uint32_t color)
 {
-    uint32_t lastColor = 0;
-    uint8_t lastIndex = 0;
-    for (int x = 0; x < count; ++x) {
-        const uint32_t color = pixels[x] & 0xFFFFFF;
-        if (x == 0 || color != lastColor) {
-            lastColor = color;
-            lastIndex = indexOf(color);
-        }
-        indices[x] = lastIndex;
-    }
+    return static_cast<uint8_t>(CubeLevel(int(color >> 16)) * 36 + CubeLevel(int(color >> 8 & 0xFF)) * 6 +
+                                CubeLevel(int(color & 0xFF)));
 }
 
-// The indices of `count` RGB32 pixels in the web palette: their cube indices, renumbered by
-// `indexOfCube`.
-void MapRowToCube(const uint32_t* pixels, uint8_t* indices, int count, const std::array<uint8_t, 256>& indexOfCube)
-{
-    MapRowByRuns(pixels, indices, count, [&indexOfCube](uint32_t color) {
-        const int cube = CubeLevel(int(color >> 16)) * 36 + CubeLevel(int(color >> 8 & 0xFF)) * 6 + CubeLevel(int(color & 0xFF));
-        return indexOfCube[size_t(cube)];
-    });
-}
-
-std::array<uint8_t, 256> IdentityIndices()
-{
-    std::array<uint8_t, 256> identity{};
-    for (int i = 0; i < 256; ++i)
-        identity[size_t(i)] = static_cast<uint8_t>(i);
-    return identity;
-}
-
-// The frames of the export as colour indices, one after the other. A row whose pixels equal
-// the previous frame's keeps its indices; only the rows that changed are mapped again, which
-// in an animation is a small part of each frame.
+// The frames of the export as colour indices, one after the other, and the number of pixels of
+// each index in the frame held now. Only the pixels that differ from the previous frame's are
+// looked at again, which in an animation is a small part of each frame.
 class TIndexedFrames {
 public:
-    // Maps `count` pixels starting at (x, y).
-    using TRowMapper = std::function<void(int x, int y, const uint32_t* pixels, uint8_t* indices, int count)>;
-
     TIndexedFrames(int width, int height)
         : width(width), height(height), pixels(size_t(width) * size_t(height)), current(pixels.size()),
-          previous(pixels.size()), changed(size_t(height)), spans(size_t(height))
+          previous(pixels.size()), spans(size_t(height))
     {
     }
 
-    // Maps the next frame (an RGB32 bitmap of the export's size).
-    void Next(const QImage& bitmap, const TRowMapper& mapRow)
+    // The next frame (an RGB32 bitmap of the export's size), each colour's index given by
+    // `indexOf(0xRRGGBB)`, the same for the same colour.
+    template <typename TIndexOf>
+    void Next(const QImage& bitmap, TIndexOf indexOf)
     {
-        first = !started;
-        started = true;
-        current.swap(previous);
+        StartFrame();
         for (int y = 0; y < height; ++y) {
             const auto* source = reinterpret_cast<const uint32_t*>(bitmap.constScanLine(y));
             uint32_t* seen = pixels.data() + size_t(y) * size_t(width);
-            const bool rowChanged = first || std::memcmp(source, seen, size_t(width) * sizeof(uint32_t)) != 0;
-            changed[size_t(y)] = rowChanged;
-            if (rowChanged && !first) {
-                // Only the part between the first and the last changed pixel is mapped again.
-                int left = 0;
-                while (source[left] == seen[left])
-                    ++left;
-                int right = width;
-                while (source[right - 1] == seen[right - 1])
-                    --right;
-                std::memcpy(Row(current, y), Row(previous, y), size_t(width));
-                std::memcpy(seen + left, source + left, size_t(right - left) * sizeof(uint32_t));
-                mapRow(left, y, source + left, Row(current, y) + left, right - left);
-                spans[size_t(y)] = {left, right};
-            } else if (rowChanged) {
+            uint8_t* indices = Row(current, y);
+            // Line art is mostly runs of one colour: a colour like the one before takes its index
+            // without a new lookup.
+            uint32_t lastColor = NoColor;
+            uint8_t lastIndex = 0;
+            auto lookUp = [&](uint32_t pixel) {
+                const uint32_t color = pixel & 0xFFFFFF;
+                if (color != lastColor) {
+                    lastColor = color;
+                    lastIndex = indexOf(color);
+                }
+                return lastIndex;
+            };
+            if (first) {
                 std::memcpy(seen, source, size_t(width) * sizeof(uint32_t));
-                mapRow(0, y, source, Row(current, y), width);
+                for (int x = 0; x < width; ++x)
+                    indices[x] = lookUp(source[x]);
                 spans[size_t(y)] = {0, width};
-            } else {
-                std::memcpy(Row(current, y), Row(previous, y), size_t(width));
-                spans[size_t(y)] = {0, 0};
+                CountRow(indices, width);
+                continue;
             }
+            const auto [left, right] = FindSpan(y, source, seen);
+            // A pixel of a colour seen there before keeps its index.
+            for (int x = left; x < right; ++x) {
+                if (source[x] == seen[x])
+                    continue;
+                seen[x] = source[x];
+                const uint8_t index = lookUp(source[x]);
+                --counts[indices[x]];
+                ++counts[index];
+                indices[x] = index;
+            }
+        }
+    }
+
+    // The next frame with the indices `given` for the whole frame (a palette reduced with
+    // dithering, where equal colours may get different indices). The indices change only
+    // inside the part of each row whose pixels changed; the counts are not kept.
+    void NextWithIndices(const QImage& bitmap, const uint8_t* given)
+    {
+        StartFrame();
+        for (int y = 0; y < height; ++y) {
+            const auto* source = reinterpret_cast<const uint32_t*>(bitmap.constScanLine(y));
+            uint32_t* seen = pixels.data() + size_t(y) * size_t(width);
+            const uint8_t* row = given + size_t(y) * size_t(width);
+            if (first) {
+                std::memcpy(seen, source, size_t(width) * sizeof(uint32_t));
+                std::memcpy(Row(current, y), row, size_t(width));
+                spans[size_t(y)] = {0, width};
+                continue;
+            }
+            const auto [left, right] = FindSpan(y, source, seen);
+            std::memcpy(seen + left, source + left, size_t(right - left) * sizeof(uint32_t));
+            std::memcpy(Row(current, y) + left, row + left, size_t(right - left));
         }
     }
 
@@ -131,13 +132,15 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     bool First() const { return first; }
-    bool RowChanged(int y) const { return changed[size_t(y)]; }
-    // The columns [first, second) of row y that were mapped again; outside them the indices
-    // are the previous frame's.
+    // The columns [first, second) of row y between its first and its last changed pixel;
+    // outside them the indices are the previous frame's.
     std::pair<int, int> ChangedSpan(int y) const { return spans[size_t(y)]; }
     const uint8_t* CurrentRow(int y) const { return Row(current, y); }
+    // The previous frame's indices of row y, valid inside ChangedSpan(y) only.
     const uint8_t* PreviousRow(int y) const { return Row(previous, y); }
     const std::vector<uint8_t>& Current() const { return current; }
+    // The number of pixels of each index in the current frame (from a mapping by colour).
+    const std::array<int64_t, 256>& Counts() const { return counts; }
 
     // Whether some pixel of the current frame has the index the previous frame has there.
     bool AnyEqual() const
@@ -158,6 +161,48 @@ public:
     }
 
 private:
+    static constexpr uint32_t NoColor = 0xFFFFFFFFu;  // never a 24-bit colour
+
+    void StartFrame()
+    {
+        first = !started;
+        started = true;
+        if (first)
+            counts.fill(0);
+    }
+
+    // The span of row y between its first and its last pixel that differ from what `seen`
+    // holds (empty when none does); the previous indices inside it are kept aside.
+    std::pair<int, int> FindSpan(int y, const uint32_t* source, const uint32_t* seen)
+    {
+        std::pair<int, int> span{0, 0};
+        if (std::memcmp(source, seen, size_t(width) * sizeof(uint32_t)) != 0) {
+            int left = 0;
+            while (source[left] == seen[left])
+                ++left;
+            int right = width;
+            while (source[right - 1] == seen[right - 1])
+                --right;
+            std::memcpy(Row(previous, y) + left, Row(current, y) + left, size_t(right - left));
+            span = {left, right};
+        }
+        spans[size_t(y)] = span;
+        return span;
+    }
+
+    // Adds a row's indices to the counts, by runs: line art is long runs of one index.
+    void CountRow(const uint8_t* p, int count)
+    {
+        const uint8_t* end = p + count;
+        while (p != end) {
+            const uint8_t value = *p;
+            const uint8_t* run = p;
+            while (p != end && *p == value)
+                ++p;
+            counts[value] += p - run;
+        }
+    }
+
     uint8_t* Row(std::vector<uint8_t>& indices, int y) { return indices.data() + size_t(y) * size_t(width); }
     const uint8_t* Row(const std::vector<uint8_t>& indices, int y) const
     {
@@ -171,32 +216,9 @@ private:
     std::vector<uint32_t> pixels;  // the pixels the indices were made from
     std::vector<uint8_t> current;
     std::vector<uint8_t> previous;
-    std::vector<char> changed;
     std::vector<std::pair<int, int>> spans;
+    std::array<int64_t, 256> counts{};
 };
-
-// The number of pixels of each index in the frame `frames` holds now, from the numbers of the
-// frame before: only the changed rows are counted again.
-void UpdateCounts(const TIndexedFrames& frames, std::array<int64_t, 256>& counts)
-{
-    // By runs: line art is long runs of one index, and one addition per run is much faster than
-    // one dependent increment per pixel.
-    auto add = [&counts](const uint8_t* p, const uint8_t* end, int sign) {
-        while (p != end) {
-            const uint8_t value = *p;
-            const uint8_t* run = p;
-            while (p != end && *p == value)
-                ++p;
-            counts[value] += sign * (p - run);
-        }
-    };
-    for (int y = 0; y < frames.Height(); ++y) {
-        const auto [left, right] = frames.ChangedSpan(y);
-        if (!frames.First())
-            add(frames.PreviousRow(y) + left, frames.PreviousRow(y) + right, -1);
-        add(frames.CurrentRow(y) + left, frames.CurrentRow(y) + right, 1);
-    }
-}
 
 // The colour table of the web palette over all frames: the cube colours in use, most used first;
 // equal counts keep the order of first use (earlier frame first, within a frame the more used
@@ -209,7 +231,7 @@ public:
     // Counts the frame `frames` holds now; only its changed rows are counted again.
     void Count(const TIndexedFrames& frames, int frame)
     {
-        UpdateCounts(frames, counts);
+        const std::array<int64_t, 256>& counts = frames.Counts();
         // The frame's colours in the order of its own table by use, for the tie-break.
         std::array<int, CubeColorCount> order{};
         int used = 0;
@@ -259,7 +281,6 @@ private:
 
     bool merge;
     bool mergesAny = false;
-    std::array<int64_t, 256> counts{};  // of the frame last counted
     std::array<TColorUse, CubeColorCount> uses{};
 };
 
@@ -305,10 +326,19 @@ class TExactPaletteCounter {
 public:
     TExactPaletteCounter(bool merge, int frameCount) : merge(merge), frameCount(frameCount) {}
 
-    // Maps a run of pixels to the indices of their colours.
-    void MapRow(const uint32_t* pixels, uint8_t* indices, int count)
+    // The index of a colour in the order the colours are first seen.
+    uint8_t IndexOf(uint32_t color)
     {
-        MapRowByRuns(pixels, indices, count, [this](uint32_t color) { return IndexOf(color); });
+        if (const uint8_t* found = indexOf.Find(color))
+            return *found;
+        // One colour beyond 256 is remembered, so Count sees that the table overflowed.
+        if (colors.size() > 256)
+            return 0;
+        const auto index = static_cast<uint8_t>(std::min<size_t>(colors.size(), 255));
+        if (colors.size() < 256)
+            indexOf.Insert(color, index);
+        colors.push_back(color);
+        return index;
     }
 
     void Count(const TIndexedFrames& frames, const QImage& bitmap)
@@ -323,7 +353,7 @@ public:
             quantizer->AddFrame(bitmap);
             return;
         }
-        UpdateCounts(frames, counts);
+        const std::array<int64_t, 256>& counts = frames.Counts();
         for (size_t i = 0; i < colors.size(); ++i)
             totals[i] += counts[i];
         mergesAny = mergesAny || (merge && frames.AnyEqual());
@@ -374,20 +404,6 @@ private:
         return {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color)};
     }
 
-    uint8_t IndexOf(uint32_t color)
-    {
-        if (const uint8_t* found = indexOf.Find(color))
-            return *found;
-        // One colour beyond 256 is remembered, so Count sees that the table overflowed.
-        if (colors.size() > 256)
-            return 0;
-        const auto index = static_cast<uint8_t>(std::min<size_t>(colors.size(), 255));
-        if (colors.size() < 256)
-            indexOf.Insert(color, index);
-        colors.push_back(color);
-        return index;
-    }
-
     void StartQuantizer(int maxColors)
     {
         quantizer = std::make_unique<TGifQuantizer>(maxColors);
@@ -402,7 +418,6 @@ private:
     bool mergesAny = false;
     std::vector<uint32_t> colors;  // in the order first seen (0xRRGGBB)
     TColorIndexMap indexOf;
-    std::array<int64_t, 256> counts{};  // of the frame last counted
     std::array<int64_t, 256> totals{};  // over the frames counted
     TColorIndexMap finalIndex;
     std::unique_ptr<TGifQuantizer> quantizer;
@@ -444,7 +459,6 @@ public:
     void Add(const TIndexedFrames& frames, uint16_t delay)
     {
         auto frame = std::make_unique<TGIFSubImage>(&shell);
-        frame->SetBounds(0, 0, shell.Header.Width, shell.Header.Height);
         if (table.Local) {
             frame->ColorMap.Assign(localTable.Colors());
             frame->ColorMap.Sorted = localTable.Sorted;
@@ -454,15 +468,12 @@ public:
         TGIFGraphicControlExtension& control = frame->AddGraphicControl();
         control.Delay = delay;
         if (transparentIndex < 0 || !frames.AnyEqual()) {
+            frame->SetBounds(0, 0, frames.Width(), frames.Height());
             std::memcpy(frame->Pixels(), frames.Current().data(), frames.Current().size());
         } else {
-            Mask(frames, frame->Pixels());
             control.SetTransparentFlag(true);
             control.SetTransparentIndex(static_cast<uint8_t>(transparentIndex));
-            if (options.Crop)
-                frame->CropTransparentBorder();
-            if (table.RunsOverTransparency)
-                ChooseRuns(frames, *frame);
+            Mask(frames, *frame);
         }
         if (frame->Empty()) {
             // Nothing changed: the frame is dropped and its time goes to the one before.
@@ -482,43 +493,129 @@ public:
     }
 
 private:
-    // The current frame with the pixels equal to the previous frame's made transparent.
-    void Mask(const TIndexedFrames& frames, uint8_t* out) const
+    // The current frame with the pixels equal to the previous frame's made transparent, cropped
+    // to the pixels that are not when cropping is on (none: an empty frame).
+    void Mask(const TIndexedFrames& frames, TGIFSubImage& frame) const
     {
-        const uint8_t t = static_cast<uint8_t>(transparentIndex);
-        const int width = frames.Width();
-        for (int y = 0; y < frames.Height(); ++y, out += width) {
-            const auto [left, right] = frames.ChangedSpan(y);
-            std::memset(out, t, size_t(width));
-            const uint8_t* now = frames.CurrentRow(y);
-            const uint8_t* before = frames.PreviousRow(y);
-            for (int x = left; x < right; ++x)
-                out[x] = now[x] == before[x] ? t : now[x];
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = frames.Width();
+        int y1 = frames.Height();
+        if (options.Crop) {
+            std::tie(x0, y0, x1, y1) = ChangedBox(frames);
+            if (x0 >= x1)
+                return;
         }
-    }
-
-    // Chooses how the unchanged pixels inside the changed area are written: each given its
-    // colour back where that continues the colour written before it, or all of them given their
-    // colours. The one with fewer runs (fewer changes of index along the rows) wins; the encoder
-    // turns long runs into few codes. Line art usually keeps its colours, a picture background
-    // stays transparent between figures far apart.
-    void ChooseRuns(const TIndexedFrames& frames, TGIFSubImage& frame) const
-    {
+        frame.SetBounds(x0, y0, x1 - x0, y1 - y0);
         const uint8_t t = static_cast<uint8_t>(transparentIndex);
         int64_t maskedRuns = 0;
         int64_t opaqueRuns = 0;
-        for (int y = 0; y < frame.Height(); ++y) {
-            uint8_t* out = frame.ScanLine(y);
-            const uint8_t* shown = frames.CurrentRow(frame.Top() + y) + frame.Left();
-            int last = -1;
-            for (int x = 0; x < frame.Width(); ++x) {
-                if (out[x] == t && shown[x] == last)
-                    out[x] = shown[x];
-                maskedRuns += out[x] != last;
-                last = out[x];
-                opaqueRuns += x == 0 || shown[x] != shown[x - 1];
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* out = frame.ScanLine(y - y0);
+            const uint8_t* now = frames.CurrentRow(y);
+            const uint8_t* before = frames.PreviousRow(y);
+            const auto [left, right] = frames.ChangedSpan(y);
+            if (!table.RunsOverTransparency) {
+                std::memset(out, t, size_t(x1 - x0));
+                for (int x = std::max(left, x0); x < std::min(right, x1); ++x)
+                    out[x - x0] = now[x] == before[x] ? t : now[x];
+                continue;
             }
+            maskedRuns += MaskKeepingRuns(now + x0, before + x0, out, x1 - x0, left - x0, right - x0);
+            int64_t changes = 0;
+            for (int x = x0 + 1; x < x1; ++x)
+                changes += now[x] != now[x - 1];
+            opaqueRuns += 1 + changes;
         }
+        if (table.RunsOverTransparency)
+            ChooseRuns(frames, frame, maskedRuns, opaqueRuns);
+    }
+
+    // Writes `count` pixels of a row: the pixels that changed (inside [left, right), where
+    // `now` differs from `before`) get their index, an unchanged one gets its index where that
+    // continues the index written before it in the row, else the transparent index. Returns
+    // the number of runs written (changes of index along the row, the first pixel included).
+    int64_t MaskKeepingRuns(const uint8_t* now, const uint8_t* before, uint8_t* out, int count, int left, int right) const
+    {
+        const uint8_t t = static_cast<uint8_t>(transparentIndex);
+        int64_t runs = 0;
+        int last = -1;  // no index: the first pixel starts a run
+        auto put = [&](int x, uint8_t value) {
+            out[x] = value;
+            runs += value != last;
+            last = value;
+        };
+        left = std::clamp(left, 0, count);
+        right = std::clamp(right, left, count);
+        // Before the changed part everything is unchanged: transparent, as no index was
+        // written before the first pixel (and no pixel has the transparent index).
+        if (left > 0) {
+            std::memset(out, t, size_t(left));
+            runs = 1;
+            last = t;
+        }
+        int x = left;
+        while (x < right) {
+            // Eight unchanged pixels that all continue the last index, or that follow a
+            // transparent one (and so stay transparent), are written at once.
+            if (x + 8 <= right && last >= 0) {
+                uint64_t a;
+                uint64_t b;
+                std::memcpy(&a, now + x, 8);
+                std::memcpy(&b, before + x, 8);
+                const uint64_t pattern = 0x0101010101010101ull * uint8_t(last);
+                if (a == b && (a == pattern || last == t)) {
+                    std::memcpy(out + x, &pattern, 8);
+                    x += 8;
+                    continue;
+                }
+            }
+            const bool changed = now[x] != before[x];
+            put(x, changed || now[x] == last ? now[x] : t);
+            ++x;
+        }
+        // After it everything is unchanged again.
+        for (; x < count && now[x] == last; ++x)
+            out[x] = now[x];
+        if (x < count) {
+            std::memset(out + x, t, size_t(count - x));
+            runs += last != t;
+        }
+        return runs;
+    }
+
+    // The box [x0, x1) x [y0, y1) around the pixels whose index changed (x0 >= x1 for none).
+    static std::tuple<int, int, int, int> ChangedBox(const TIndexedFrames& frames)
+    {
+        int x0 = frames.Width();
+        int x1 = 0;
+        int y0 = frames.Height();
+        int y1 = 0;
+        for (int y = 0; y < frames.Height(); ++y) {
+            auto [left, right] = frames.ChangedSpan(y);
+            const uint8_t* now = frames.CurrentRow(y);
+            const uint8_t* before = frames.PreviousRow(y);
+            while (left < right && now[left] == before[left])
+                ++left;
+            while (left < right && now[right - 1] == before[right - 1])
+                --right;
+            if (left == right)
+                continue;
+            x0 = std::min(x0, left);
+            x1 = std::max(x1, right);
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+        return {x0, y0, x1, y1};
+    }
+
+    // Chooses how the unchanged pixels inside the frame are written: each given its colour back
+    // where that continues the colour written before it (as Mask wrote them), or all of them
+    // given their colours. The one with fewer runs (fewer changes of index along the rows, as
+    // counted by Mask) wins; the encoder turns long runs into few codes. Line art usually keeps
+    // its colours, a picture background stays transparent between figures far apart.
+    static void ChooseRuns(const TIndexedFrames& frames, TGIFSubImage& frame, int64_t maskedRuns, int64_t opaqueRuns)
+    {
         if (opaqueRuns > maskedRuns)
             return;
         for (int y = 0; y < frame.Height(); ++y)
@@ -554,16 +651,16 @@ TExportResult ExportGif(const TProject& project, const QString& path, const TGif
 
     // The first walk: the colours and whether merging makes anything transparent.
     TGifTable table;
-    std::array<uint8_t, 256> indexOfCube = IdentityIndices();
+    std::array<uint8_t, 256> indexOfCube{};  // the table index of each cube colour
+    for (size_t i = 0; i < indexOfCube.size(); ++i)
+        indexOfCube[i] = static_cast<uint8_t>(i);
     std::unique_ptr<TExactPaletteCounter> exact;
     bool keepsColors = true;
     if (exactColors) {
         exact = std::make_unique<TExactPaletteCounter>(options.Merge, frameCount);
         for (int i = 0; i < frameCount; ++i) {
             const QImage& bitmap = renderer.Render(i);
-            frames.Next(bitmap, [&](int, int, const uint32_t* pixels, uint8_t* indices, int count) {
-                exact->MapRow(pixels, indices, count);
-            });
+            frames.Next(bitmap, [&](uint32_t color) { return exact->IndexOf(color); });
             exact->Count(frames, bitmap);
             if (!Continue(progress, i, steps))
                 return TExportResult::Cancelled;
@@ -575,9 +672,7 @@ TExportResult ExportGif(const TProject& project, const QString& path, const TGif
     } else if (options.Palette) {
         TWebPaletteCounter counter(options.Merge);
         for (int i = 0; i < frameCount; ++i) {
-            frames.Next(renderer.Render(i), [](int, int, const uint32_t* pixels, uint8_t* indices, int count) {
-                MapRowToCube(pixels, indices, count, IdentityIndices());
-            });
+            frames.Next(renderer.Render(i), CubeIndexOf);
             counter.Count(frames, i);
             if (!Continue(progress, i, steps))
                 return TExportResult::Cancelled;
@@ -594,35 +689,37 @@ TExportResult ExportGif(const TProject& project, const QString& path, const TGif
     frames.Restart();
 
     // The second walk maps, merges, crops and writes.
-    std::vector<uint8_t> reduced;  // a frame remapped to a reduced palette
-    TIndexedFrames::TRowMapper mapRow;
-    if (!exactColors) {
-        mapRow = [&](int, int, const uint32_t* pixels, uint8_t* indices, int count) {
-            MapRowToCube(pixels, indices, count, indexOfCube);
-        };
-    } else if (keepsColors) {
-        mapRow = [&](int, int, const uint32_t* pixels, uint8_t* indices, int count) {
-            MapRowByRuns(pixels, indices, count, [&](uint32_t color) { return exact->FinalIndex(color); });
-        };
-    } else {
-        reduced.resize(size_t(width) * size_t(height));
-        mapRow = [&](int x, int y, const uint32_t*, uint8_t* indices, int count) {
-            std::memcpy(indices, reduced.data() + size_t(y) * size_t(width) + size_t(x), size_t(count));
-        };
-    }
-
     TAtomicFile file(path);
     file.Open();
     TGifFrameWriter writer(file, width, height, options, table);
-    for (int i = 0; i < frameCount; ++i) {
-        const QImage& bitmap = renderer.Render(i);
-        if (!reduced.empty())
+    // Walks the frames, `next(bitmap)` giving each its indices in the table.
+    auto write = [&](auto next) {
+        for (int i = 0; i < frameCount; ++i) {
+            next(renderer.Render(i));
+            writer.Add(frames, GifFrameDelay(project.FrameRepeats[static_cast<size_t>(i)], options.Delay));
+            if (!Continue(progress, (walks - 1) * frameCount + i, steps))
+                return false;
+        }
+        return true;
+    };
+    bool written;
+    if (!exactColors) {
+        written = write([&](const QImage& bitmap) {
+            frames.Next(bitmap, [&](uint32_t color) { return indexOfCube[CubeIndexOf(color)]; });
+        });
+    } else if (keepsColors) {
+        written = write([&](const QImage& bitmap) {
+            frames.Next(bitmap, [&](uint32_t color) { return exact->FinalIndex(color); });
+        });
+    } else {
+        std::vector<uint8_t> reduced(size_t(width) * size_t(height));  // a frame remapped to the reduced palette
+        written = write([&](const QImage& bitmap) {
             exact->Quantizer()->Remap(bitmap, reduced.data());
-        frames.Next(bitmap, mapRow);
-        writer.Add(frames, GifFrameDelay(project.FrameRepeats[static_cast<size_t>(i)], options.Delay));
-        if (!Continue(progress, (walks - 1) * frameCount + i, steps))
-            return TExportResult::Cancelled;
+            frames.NextWithIndices(bitmap, reduced.data());
+        });
     }
+    if (!written)
+        return TExportResult::Cancelled;
     writer.Finish();
     file.Commit();
     return TExportResult::Written;
