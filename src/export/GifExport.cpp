@@ -87,18 +87,26 @@ public:
                 for (int x = 0; x < width; ++x)
                     indices[x] = lookUp(source[x]);
                 spans[size_t(y)] = {0, width};
-                CountRow(indices, width);
+                if (counting)
+                    CountRow(indices, width);
                 continue;
             }
             const auto [left, right] = FindSpan(y, source, seen);
             // A pixel of a colour seen there before keeps its index.
             for (int x = left; x < right; ++x) {
+                // Unchanged pixels are skipped two at a time.
+                while (x + 2 <= right && SamePair(source + x, seen + x))
+                    x += 2;
+                if (x == right)
+                    break;
                 if (source[x] == seen[x])
                     continue;
                 seen[x] = source[x];
                 const uint8_t index = lookUp(source[x]);
-                --counts[indices[x]];
-                ++counts[index];
+                if (counting) {
+                    --counts[indices[x]];
+                    ++counts[index];
+                }
                 indices[x] = index;
             }
         }
@@ -126,8 +134,12 @@ public:
         }
     }
 
-    // Back to before the first frame.
-    void Restart() { started = false; }
+    // Back to before the first frame; `count` tells whether Counts are kept.
+    void Restart(bool count)
+    {
+        started = false;
+        counting = count;
+    }
 
     int Width() const { return width; }
     int Height() const { return height; }
@@ -139,7 +151,8 @@ public:
     // The previous frame's indices of row y, valid inside ChangedSpan(y) only.
     const uint8_t* PreviousRow(int y) const { return Row(previous, y); }
     const std::vector<uint8_t>& Current() const { return current; }
-    // The number of pixels of each index in the current frame (from a mapping by colour).
+    // The number of pixels of each index in the current frame (from a mapping by colour, while
+    // counting).
     const std::array<int64_t, 256>& Counts() const { return counts; }
 
     // Whether some pixel of the current frame has the index the previous frame has there.
@@ -169,6 +182,15 @@ private:
         started = true;
         if (first)
             counts.fill(0);
+    }
+
+    static bool SamePair(const uint32_t* a, const uint32_t* b)
+    {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x == y;
     }
 
     // The span of row y between its first and its last pixel that differ from what `seen`
@@ -213,6 +235,7 @@ private:
     int height;
     bool started = false;
     bool first = true;
+    bool counting = true;
     std::vector<uint32_t> pixels;  // the pixels the indices were made from
     std::vector<uint8_t> current;
     std::vector<uint8_t> previous;
@@ -686,7 +709,7 @@ TExportResult ExportGif(const TProject& project, const QString& path, const TGif
         table.Local = true;
     }
     renderer.Restart();
-    frames.Restart();
+    frames.Restart(false);
 
     // The second walk maps, merges, crops and writes.
     TAtomicFile file(path);
