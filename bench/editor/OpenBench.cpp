@@ -3,8 +3,8 @@
 // event loop is idle again: the window shown, the strip scrolled to its end and painted.
 // Memory: the heap in use (glibc mallinfo2) and the resident size once the window is idle.
 #include "../project/StickmenProject.h"
+#include "SilentEditor.h"
 #include "editor/Editor.h"
-#include "editor/Interaction.h"
 #include "editor/MainForm.h"
 
 #include <QApplication>
@@ -27,18 +27,11 @@ constexpr int FrameCount = 10000;
 constexpr int FiguresPerFrame = 10;
 
 // Answers the open dialog with one file and everything else with No or Cancel.
-class TOpenOnly : public TInteraction {
+class TOpenOnly : public TSilentInteraction {
 public:
     QString Path;
     void ShowMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool AskYesNo(const QString&, TQuestionKind) override { return false; }
     std::optional<QString> OpenFile(const TOpenRequest&) override { return Path; }
-    QStringList OpenFiles(const TOpenRequest&) override { return {}; }
-    std::optional<TSaveAnswer> SaveFile(const TSaveRequest&) override { return std::nullopt; }
-    std::optional<TColor> ChooseColor(TColor) override { return std::nullopt; }
-    std::optional<QString> PromptText(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice&) override { return std::nullopt; }
-    void OpenExternally(const QString&) override {}
 };
 
 void EnsureApplication()

@@ -10,12 +10,11 @@
 #include <QStyle>
 
 #include <stdexcept>
-#include <utility>
 
 // --- the shared part -------------------------------------------------------------------------
 
 TExportOptionsForm::TExportOptionsForm(const QString& title, TProgressForm& progress, QWidget* parent)
-    : QDialog(parent, Qt::Tool), progress(progress)
+    : QDialog(parent, Qt::Tool), exporter(*this, progress)
 {
     setWindowTitle(title);
     new QFormLayout(this);
@@ -37,18 +36,9 @@ void TExportOptionsForm::AddButtons()
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::optional<TExportResult> TExportOptionsForm::ExecuteFor(const TProject& exported, const QString& path)
+std::optional<TExportResult> TExportOptionsForm::ExecuteFor(const TProject& project, const QString& path)
 {
-    project = &exported;
-    fileName = path;
-    result.reset();
-    error = nullptr;
-    exec();
-    project = nullptr;
-    // An exception must not cross Qt's event loop; it is thrown once the dialog has closed.
-    if (error)
-        std::rethrow_exception(std::exchange(error, nullptr));
-    return result;
+    return exporter.ExecuteFor(project, path);
 }
 
 void TExportOptionsForm::OkClick()
@@ -56,14 +46,9 @@ void TExportOptionsForm::OkClick()
     // Text typed into a spin box counts, brought into its range.
     for (QSpinBox* box : findChildren<QSpinBox*>())
         box->interpretText();
-    if (project) {
-        try {
-            result = progress.Run(
-                [&](const TExportProgress& onFrame) { return Export(*project, fileName, onFrame); });
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
+    exporter.Run([this](const TProject& project, const QString& path, const TExportProgress& onFrame) {
+        return Export(project, path, onFrame);
+    });
     accept();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DialogExport.h"
 #include "export/ApngExport.h"
 #include "export/Export.h"
 #include "export/ExportFormats.h"
@@ -9,7 +10,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -43,11 +43,7 @@ protected:
     virtual TExportResult Export(const TProject& project, const QString& path, const TExportProgress& onFrame) = 0;
 
 private:
-    TProgressForm& progress;
-    const TProject* project = nullptr;
-    QString fileName;
-    std::optional<TExportResult> result;
-    std::exception_ptr error;
+    TDialogExport exporter;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 };

@@ -11,10 +11,9 @@
 #include <QSpinBox>
 #include <QStyle>
 
-#include <utility>
 
 TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
-    : QDialog(parent, Qt::Tool), progress(progress)
+    : QDialog(parent, Qt::Tool), exporter(*this, progress)
 {
     setWindowTitle(QStringLiteral("Gif Options"));
     setFixedSize(267, 251);
@@ -86,18 +85,9 @@ TGifOptions TGifOptionsForm::Options() const
     return options;
 }
 
-std::optional<TExportResult> TGifOptionsForm::ExecuteFor(const TProject& exported, const QString& path)
+std::optional<TExportResult> TGifOptionsForm::ExecuteFor(const TProject& project, const QString& path)
 {
-    project = &exported;
-    gifFileName = path;
-    result.reset();
-    error = nullptr;
-    exec();
-    project = nullptr;
-    // An exception must not cross Qt's event loop; it is thrown once the dialog has closed.
-    if (error)
-        std::rethrow_exception(std::exchange(error, nullptr));
-    return result;
+    return exporter.ExecuteFor(project, path);
 }
 
 void TGifOptionsForm::BitBtn1Click()
@@ -106,20 +96,8 @@ void TGifOptionsForm::BitBtn1Click()
     spinEditDelay->interpretText();
     spinEditShrink->interpretText();
     setResult(QDialog::Accepted);
-    ProcessGif();
+    exporter.Run([this](const TProject& project, const QString& path, const TExportProgress& onFrame) {
+        return ExportGif(project, path, Options(), onFrame);
+    });
     accept();
-}
-
-void TGifOptionsForm::ProcessGif()
-{
-    if (!project)
-        return;
-    try {
-        result = progress.Run(
-            [&](const TExportProgress& onFrame) { return ExportGif(*project, gifFileName, Options(), onFrame); });
-        if (result == TExportResult::Written)
-            gifFileName.clear();
-    } catch (...) {
-        error = std::current_exception();
-    }
 }

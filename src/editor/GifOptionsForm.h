@@ -1,11 +1,11 @@
 #pragma once
 
+#include "editor/DialogExport.h"
 #include "export/Export.h"
 
 #include <QDialog>
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 class QCheckBox;
@@ -48,15 +48,7 @@ public:
     void BitBtn1Click();  // OK
 
 private:
-    // Renders, optimises and writes the GIF; keeps an error for ExecuteFor to throw.
-    void ProcessGif();
-
-    TProgressForm& progress;
-    const TProject* project = nullptr;
-    QString gifFileName;
-    std::optional<TExportResult> result;
-    std::exception_ptr error;
-
+    TDialogExport exporter;
     QSpinBox* spinEditDelay = nullptr;
     QSpinBox* spinEditShrink = nullptr;
     QGroupBox* groupBox1 = nullptr;

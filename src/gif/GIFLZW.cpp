@@ -1,5 +1,6 @@
 #include "gif/GIFLZW.h"
 
+#include "gif/ByteRuns.h"
 #include "gif/GIFException.h"
 
 #include <algorithm>
@@ -75,22 +76,6 @@ void TLZWEncoder::ResetTable()
 }
 
 namespace {
-
-// The number of bytes equal to `value` from the start of `bytes` (at most `count`); eight at a time.
-size_t RunLength(const uint8_t* bytes, size_t count, uint8_t value)
-{
-    const uint64_t pattern = 0x0101010101010101ull * value;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        if (word != pattern)
-            break;
-    }
-    while (i < count && bytes[i] == value)
-        ++i;
-    return i;
-}
 
 // The largest of `count` bytes (0 for none), in a loop the compiler vectorises.
 uint8_t LargestValue(const uint8_t* bytes, size_t count)

@@ -1,5 +1,6 @@
 #include "gif/GIFOptimizer.h"
 
+#include "gif/ByteRuns.h"
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
 
@@ -17,22 +18,6 @@ uint32_t ColorValue(TGIFColor c)
 TGIFColor ColorOf(uint32_t value)
 {
     return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16)};
-}
-
-// The position of the first byte other than `value`, or `count`; eight bytes at a time.
-int FirstNotEqual(const uint8_t* bytes, int count, uint8_t value)
-{
-    const uint64_t pattern = 0x0101010101010101ull * value;
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        if (word != pattern)
-            break;
-    }
-    while (i < count && bytes[i] == value)
-        ++i;
-    return i;
 }
 
 // Sum of the absolute channel differences (0 ... 765).
@@ -412,7 +397,7 @@ void TGIFSubImage::CropTransparentBorder()
     int y1 = -1;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = ScanLine(y);
-        const int first = FirstNotEqual(row, width, t);
+        const int first = static_cast<int>(RunLength(row, size_t(width), t));
         if (first == width)
             continue;
         int last = width - 1;
