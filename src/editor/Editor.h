@@ -149,7 +149,9 @@ public:
     // (starting from the last answer), inserts them and keeps the edited frame.
     bool CanInsertInBetweens() const { return popupFrame >= 0 && popupFrame + 1 < FrameCount(); }
     void InsertInBetweens();
+    // What the in-betweens dialog offers first: the last choice.
     const TInteraction::TInBetweenChoice& InBetweenChoice() const { return inBetweenChoice; }
+    void SetInBetweenChoice(const TInteraction::TInBetweenChoice& value) { inBetweenChoice = value; }
     void RedrawTimelineImages();
     // The stored frames changed behind the timeline's commands (undo, redo, frames added in
     // bulk): every picture is made again when next shown and the frame box is kept in range.

@@ -1,6 +1,7 @@
 #include "editor/ExportOptionsForms.h"
 
 #include "editor/ProgressForm.h"
+#include "editor/Settings.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -9,12 +10,14 @@
 #include <QSpinBox>
 #include <QStyle>
 
+#include <initializer_list>
 #include <stdexcept>
 
 // --- the shared part -------------------------------------------------------------------------
 
-TExportOptionsForm::TExportOptionsForm(const QString& title, TProgressForm& progress, QWidget* parent)
-    : QDialog(parent, Qt::Tool), exporter(*this, progress)
+TExportOptionsForm::TExportOptionsForm(const QString& title, const QString& settingsGroup, TProgressForm& progress,
+                                       QWidget* parent)
+    : QDialog(parent, Qt::Tool), settingsGroup(settingsGroup), exporter(*this, progress)
 {
     setWindowTitle(title);
     new QFormLayout(this);
@@ -41,11 +44,25 @@ std::optional<TExportResult> TExportOptionsForm::ExecuteFor(const TProject& proj
     return exporter.ExecuteFor(project, path);
 }
 
+void TExportOptionsForm::SetSettings(TSettings* value)
+{
+    settings = value;
+    if (settings)
+        Restore(*settings);
+}
+
+QString TExportOptionsForm::Key(const char* name) const
+{
+    return settingsGroup + QLatin1Char('/') + QLatin1String(name);
+}
+
 void TExportOptionsForm::OkClick()
 {
     // Text typed into a spin box counts, brought into its range.
     for (QSpinBox* box : findChildren<QSpinBox*>())
         box->interpretText();
+    if (settings)
+        Store(*settings);
     exporter.Run([this](const TProject& project, const QString& path, const TExportProgress& onFrame) {
         return Export(project, path, onFrame);
     });
@@ -56,6 +73,7 @@ void TExportOptionsForm::OkClick()
 
 TVideoOptionsForm::TVideoOptionsForm(TVideoCodec codec, TProgressForm& progress, QWidget* parent)
     : TExportOptionsForm(codec == TVideoCodec::H264 ? QStringLiteral("MP4 Options") : QStringLiteral("WebM Options"),
+                         codec == TVideoCodec::H264 ? QStringLiteral("Mp4Options") : QStringLiteral("WebMOptions"),
                          progress, parent),
       codec(codec)
 {
@@ -87,6 +105,22 @@ void TVideoOptionsForm::SetOptions(const TVideoOptions& options)
     spinEditFps->setValue(options.Fps);
 }
 
+void TVideoOptionsForm::Restore(const TSettings& settings)
+{
+    const TVideoOptions defaults;
+    TVideoOptions options;
+    options.Quality = settings.Int(Key("Quality"), defaults.Quality, TVideoOptions::MinQuality, TVideoOptions::MaxQuality);
+    options.Fps = settings.Int(Key("Fps"), defaults.Fps, 0, TVideoOptions::MaxFps);
+    SetOptions(options);
+}
+
+void TVideoOptionsForm::Store(TSettings& settings) const
+{
+    const TVideoOptions options = Options();
+    settings.Set(Key("Quality"), options.Quality);
+    settings.Set(Key("Fps"), options.Fps);
+}
+
 TExportResult TVideoOptionsForm::Export(const TProject& project, const QString& path, const TExportProgress& onFrame)
 {
     return ExportVideo(project, path, codec, Options(), onFrame);
@@ -95,7 +129,7 @@ TExportResult TVideoOptionsForm::Export(const TProject& project, const QString& 
 // --- animated PNG ------------------------------------------------------------------------------
 
 TApngOptionsForm::TApngOptionsForm(TProgressForm& progress, QWidget* parent)
-    : TExportOptionsForm(QStringLiteral("Animated PNG Options"), progress, parent)
+    : TExportOptionsForm(QStringLiteral("Animated PNG Options"), QStringLiteral("ApngOptions"), progress, parent)
 {
     checkBoxBest = new QCheckBox(QStringLiteral("Best compression (slower)"), this);
     static_cast<QFormLayout*>(layout())->addRow(checkBoxBest);
@@ -107,6 +141,13 @@ TApngOptions TApngOptionsForm::Options() const { return TApngOptions{checkBoxBes
 
 void TApngOptionsForm::SetOptions(const TApngOptions& options) { checkBoxBest->setChecked(options.BestCompression); }
 
+void TApngOptionsForm::Restore(const TSettings& settings)
+{
+    SetOptions(TApngOptions{settings.Bool(Key("Best"), TApngOptions{}.BestCompression)});
+}
+
+void TApngOptionsForm::Store(TSettings& settings) const { settings.Set(Key("Best"), Options().BestCompression); }
+
 TExportResult TApngOptionsForm::Export(const TProject& project, const QString& path, const TExportProgress& onFrame)
 {
     return ExportApng(project, path, Options(), onFrame);
@@ -115,7 +156,7 @@ TExportResult TApngOptionsForm::Export(const TProject& project, const QString& p
 // --- animated WebP -----------------------------------------------------------------------------
 
 TWebPOptionsForm::TWebPOptionsForm(TProgressForm& progress, QWidget* parent)
-    : TExportOptionsForm(QStringLiteral("Animated WebP Options"), progress, parent)
+    : TExportOptionsForm(QStringLiteral("Animated WebP Options"), QStringLiteral("WebPOptions"), progress, parent)
 {
     auto* form = static_cast<QFormLayout*>(layout());
     checkBoxLossy = new QCheckBox(QStringLiteral("Lossy (smaller, not pixel-exact)"), this);
@@ -143,6 +184,22 @@ void TWebPOptionsForm::SetOptions(const TWebPOptions& options)
     spinEditQuality->setEnabled(options.Lossy);
 }
 
+void TWebPOptionsForm::Restore(const TSettings& settings)
+{
+    const TWebPOptions defaults;
+    TWebPOptions options;
+    options.Lossy = settings.Bool(Key("Lossy"), defaults.Lossy);
+    options.Quality = settings.Int(Key("Quality"), defaults.Quality, TWebPOptions::MinQuality, TWebPOptions::MaxQuality);
+    SetOptions(options);
+}
+
+void TWebPOptionsForm::Store(TSettings& settings) const
+{
+    const TWebPOptions options = Options();
+    settings.Set(Key("Lossy"), options.Lossy);
+    settings.Set(Key("Quality"), options.Quality);
+}
+
 TExportResult TWebPOptionsForm::Export(const TProject& project, const QString& path, const TExportProgress& onFrame)
 {
     return ExportWebP(project, path, Options(), onFrame);
@@ -159,6 +216,12 @@ TExportOptionsForms::TExportOptionsForms(TProgressForm& progress, QWidget* paren
 }
 
 TExportOptionsForms::~TExportOptionsForms() = default;
+
+void TExportOptionsForms::SetSettings(TSettings* settings)
+{
+    for (TExportOptionsForm* form : std::initializer_list<TExportOptionsForm*>{mp4.get(), webm.get(), apng.get(), webp.get()})
+        form->SetSettings(settings);
+}
 
 TExportOptionsForm& TExportOptionsForms::For(TExportFormat format)
 {

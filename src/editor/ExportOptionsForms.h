@@ -18,9 +18,10 @@ class QPushButton;
 class QSpinBox;
 class TProgressForm;
 class TProject;
+class TSettings;
 
 // The options dialogs of the video, animated PNG and WebP exports. Each is created once and
-// keeps its values from one export to the next. OK runs the export with the "Saving
+// keeps its values from one export to the next, and with settings from one run to the next. OK runs the export with the "Saving
 // Animation" window on top and closes the dialog when the export has ended; Cancel or the
 // close box export nothing.
 class TExportOptionsForm : public QDialog {
@@ -34,15 +35,27 @@ public:
     // export is thrown here, after the dialog has closed.
     std::optional<TExportResult> ExecuteFor(const TProject& project, const QString& path);
 
+    // Where OK keeps the values; the values kept there are shown now (those out of range as
+    // the defaults). None keeps them for this run only.
+    void SetSettings(TSettings* value);
+
     void OkClick();
 
 protected:
-    TExportOptionsForm(const QString& title, TProgressForm& progress, QWidget* parent);
+    // `settingsGroup` names the dialog's values in the settings.
+    TExportOptionsForm(const QString& title, const QString& settingsGroup, TProgressForm& progress, QWidget* parent);
     // Adds OK and Cancel below the controls the subclass has laid out.
     void AddButtons();
     virtual TExportResult Export(const TProject& project, const QString& path, const TExportProgress& onFrame) = 0;
+    // Shows the values kept in `settings`, and keeps the values shown.
+    virtual void Restore(const TSettings& settings) = 0;
+    virtual void Store(TSettings& settings) const = 0;
+    // The settings key of one value of this dialog.
+    QString Key(const char* name) const;
 
 private:
+    QString settingsGroup;
+    TSettings* settings = nullptr;
     TDialogExport exporter;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
@@ -62,6 +75,8 @@ public:
 
 protected:
     TExportResult Export(const TProject& project, const QString& path, const TExportProgress& onFrame) override;
+    void Restore(const TSettings& settings) override;
+    void Store(TSettings& settings) const override;
 
 private:
     TVideoCodec codec;
@@ -82,6 +97,8 @@ public:
 
 protected:
     TExportResult Export(const TProject& project, const QString& path, const TExportProgress& onFrame) override;
+    void Restore(const TSettings& settings) override;
+    void Store(TSettings& settings) const override;
 
 private:
     QCheckBox* checkBoxBest = nullptr;
@@ -101,6 +118,8 @@ public:
 
 protected:
     TExportResult Export(const TProject& project, const QString& path, const TExportProgress& onFrame) override;
+    void Restore(const TSettings& settings) override;
+    void Store(TSettings& settings) const override;
 
 private:
     QCheckBox* checkBoxLossy = nullptr;
@@ -120,6 +139,9 @@ public:
 
     // The dialog of a format that has one here (not GIF, not bitmaps).
     TExportOptionsForm& For(TExportFormat format);
+
+    // Hands the settings to every dialog (see TExportOptionsForm::SetSettings).
+    void SetSettings(TSettings* settings);
 
 private:
     std::unique_ptr<TVideoOptionsForm> mp4;

@@ -2,6 +2,7 @@
 
 #include "editor/DesignFit.h"
 #include "editor/ProgressForm.h"
+#include "editor/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,6 +86,37 @@ TGifOptions TGifOptionsForm::Options() const
     return options;
 }
 
+void TGifOptionsForm::SetOptions(const TGifOptions& options)
+{
+    spinEditDelay->setValue(options.Delay);
+    spinEditShrink->setValue(options.Shrink);
+    checkBoxMerge->setChecked(options.Merge);
+    checkBoxCrop->setChecked(options.Crop);
+    checkBoxPalette->setChecked(options.Palette);
+    comboBoxColours->setCurrentIndex(options.Colors == TGifColors::Exact ? 1 : 0);
+    checkBoxDither->setChecked(options.Dither);
+}
+
+void TGifOptionsForm::SetSettings(TSettings* value)
+{
+    settings = value;
+    if (!settings)
+        return;
+    const TGifOptions defaults;
+    TGifOptions options;
+    options.Delay = settings->Int(QStringLiteral("GifOptions/Delay"), defaults.Delay, TGifOptions::MinDelay, TGifOptions::MaxDelay);
+    options.Shrink =
+        settings->Int(QStringLiteral("GifOptions/Shrink"), defaults.Shrink, TGifOptions::MinShrink, TGifOptions::MaxShrink);
+    options.Merge = settings->Bool(QStringLiteral("GifOptions/Merge"), defaults.Merge);
+    options.Crop = settings->Bool(QStringLiteral("GifOptions/Crop"), defaults.Crop);
+    options.Palette = settings->Bool(QStringLiteral("GifOptions/Palette"), defaults.Palette);
+    options.Colors = settings->Bool(QStringLiteral("GifOptions/ExactColours"), defaults.Colors == TGifColors::Exact)
+        ? TGifColors::Exact
+        : TGifColors::Web;
+    options.Dither = settings->Bool(QStringLiteral("GifOptions/Dither"), defaults.Dither);
+    SetOptions(options);
+}
+
 std::optional<TExportResult> TGifOptionsForm::ExecuteFor(const TProject& project, const QString& path)
 {
     return exporter.ExecuteFor(project, path);
@@ -95,6 +127,16 @@ void TGifOptionsForm::BitBtn1Click()
     // Text typed into a spin edit counts, brought into its range.
     spinEditDelay->interpretText();
     spinEditShrink->interpretText();
+    if (settings) {
+        const TGifOptions options = Options();
+        settings->Set(QStringLiteral("GifOptions/Delay"), options.Delay);
+        settings->Set(QStringLiteral("GifOptions/Shrink"), options.Shrink);
+        settings->Set(QStringLiteral("GifOptions/Merge"), options.Merge);
+        settings->Set(QStringLiteral("GifOptions/Crop"), options.Crop);
+        settings->Set(QStringLiteral("GifOptions/Palette"), options.Palette);
+        settings->Set(QStringLiteral("GifOptions/ExactColours"), options.Colors == TGifColors::Exact);
+        settings->Set(QStringLiteral("GifOptions/Dither"), options.Dither);
+    }
     setResult(QDialog::Accepted);
     exporter.Run([this](const TProject& project, const QString& path, const TExportProgress& onFrame) {
         return ExportGif(project, path, Options(), onFrame);

@@ -15,9 +15,11 @@ class QPushButton;
 class QSpinBox;
 class TProgressForm;
 class TProject;
+class TSettings;
 
 // The "Gif Options" dialog: frame delay, shrink factor, the three optimisations of the GIF
-// export and its colours. It is created once and keeps its values from one export to the next. Its OK button
+// export and its colours. It is created once and keeps its values from one export to the next,
+// and with settings from one run to the next. Its OK button
 // runs the export (ProcessGif) while the dialog is still shown, with the progress window on
 // top, and closes the dialog when the export has ended; closing it any other way exports
 // nothing.
@@ -39,6 +41,11 @@ public:
 
     // The options as the controls show them.
     TGifOptions Options() const;
+    void SetOptions(const TGifOptions& options);
+
+    // Where OK keeps the values; the values kept there are shown now (those out of range as
+    // the defaults). None keeps them for this run only.
+    void SetSettings(TSettings* value);
 
     // Shows the dialog modally for exporting `project` to `path` (the full file name). Returns
     // what the export did, or nothing when the dialog was closed without OK. An error of the
@@ -48,6 +55,7 @@ public:
     void BitBtn1Click();  // OK
 
 private:
+    TSettings* settings = nullptr;
     TDialogExport exporter;
     QSpinBox* spinEditDelay = nullptr;
     QSpinBox* spinEditShrink = nullptr;

@@ -1,5 +1,7 @@
 #include "editor/InBetweensForm.h"
 
+#include "editor/Settings.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,7 +21,26 @@ constexpr TEasingCaption EasingCaptions[] = {
     {TEasing::InOut, "Ease in and out"},
 };
 
+const QString CountKey = QStringLiteral("InBetweens/Count");
+const QString EasingKey = QStringLiteral("InBetweens/Easing");
+
 }  // namespace
+
+TInteraction::TInBetweenChoice ReadInBetweenChoice(const TSettings& settings)
+{
+    const TInteraction::TInBetweenChoice defaults;
+    TInteraction::TInBetweenChoice choice;
+    choice.Count = settings.Int(CountKey, defaults.Count, MinInBetweens, MaxInBetweens);
+    choice.Easing = static_cast<TEasing>(settings.Int(EasingKey, static_cast<int>(defaults.Easing),
+                                                      static_cast<int>(TEasing::Linear), static_cast<int>(TEasing::InOut)));
+    return choice;
+}
+
+void WriteInBetweenChoice(TSettings& settings, const TInteraction::TInBetweenChoice& choice)
+{
+    settings.Set(CountKey, choice.Count);
+    settings.Set(EasingKey, static_cast<int>(choice.Easing));
+}
 
 TInBetweensForm::TInBetweensForm(const TInteraction::TInBetweenChoice& initial, QWidget* parent) : QDialog(parent)
 {

@@ -7,6 +7,12 @@
 class QComboBox;
 class QDialogButtonBox;
 class QSpinBox;
+class TSettings;
+
+// The last choice of the in-betweens dialog as kept between runs; values out of range read as
+// the defaults.
+TInteraction::TInBetweenChoice ReadInBetweenChoice(const TSettings& settings);
+void WriteInBetweenChoice(TSettings& settings, const TInteraction::TInBetweenChoice& choice);
 
 // The small dialog of "Insert In-betweens...": how many frames to make and how they ease.
 class TInBetweensForm : public QDialog {

@@ -8,6 +8,7 @@
 #include "editor/ExportOptionsForms.h"
 #include "editor/FolderMemory.h"
 #include "editor/GifOptionsForm.h"
+#include "editor/InBetweensForm.h"
 #include "editor/Loaders.h"
 #include "editor/OptionsForm.h"
 #include "editor/ProgramFolder.h"
@@ -433,7 +434,13 @@ void TMainForm::ConnectControls()
     connect(insertAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->InsertFrame(); }); });
     connect(deleteFrameAction, &QAction::triggered, this, [this] { RunCommand([this] { editor->DeleteFrame(); }); });
     connect(insertInBetweensAction, &QAction::triggered, this,
-            [this] { RunCommand([this] { editor->InsertInBetweens(); }); });
+            [this] {
+                RunCommand([this] {
+                    editor->InsertInBetweens();
+                    if (settings)
+                        WriteInBetweenChoice(*settings, editor->InBetweenChoice());
+                });
+            });
 
     editImage->SetAfterMouse([this] { UpdateControls(); });
     connect(repeatSpinEdit, &QSpinBox::valueChanged, this, [this](int value) {
@@ -477,11 +484,25 @@ void TMainForm::RunCommand(const std::function<void()>& command)
 void TMainForm::SetSettings(TSettings* value)
 {
     settings = value;
-    if (settings)
+    if (settings) {
         editor->SetOnionSkin(ReadOnionSkin(*settings));
+        editor->SetInBetweenChoice(ReadInBetweenChoice(*settings));
+    }
+    if (gifOptionsForm)
+        gifOptionsForm->SetSettings(settings);
+    if (exportOptionsForms)
+        exportOptionsForms->SetSettings(settings);
     if (optionsForm)
         optionsForm->SetSettings(settings);
     UpdateControls();
+}
+
+void TMainForm::SetExportForms(TProgressForm* progress, TGifOptionsForm* gifOptions)
+{
+    progressForm = progress;
+    gifOptionsForm = gifOptions;
+    if (gifOptionsForm)
+        gifOptionsForm->SetSettings(settings);
 }
 
 void TMainForm::SetOptionsForm(TOptionsForm* form)
@@ -757,10 +778,14 @@ void TMainForm::SaveAnimation1Click()
 {
     if (!progressForm)
         progressForm = new TProgressForm(this);
-    if (!gifOptionsForm)
+    if (!gifOptionsForm) {
         gifOptionsForm = new TGifOptionsForm(*progressForm, this);
-    if (!exportOptionsForms)
+        gifOptionsForm->SetSettings(settings);
+    }
+    if (!exportOptionsForms) {
         exportOptionsForms = std::make_unique<TExportOptionsForms>(*progressForm, this);
+        exportOptionsForms->SetSettings(settings);
+    }
     // The hourglass over the canvas while the save runs; restored however it ends.
     scrollBox2->setCursor(Qt::WaitCursor);
     RunCommand([this] { SaveAnimation(*editor, *gifOptionsForm, *exportOptionsForms, *progressForm); });

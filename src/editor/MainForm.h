@@ -59,11 +59,7 @@ public:
     // The other windows, created by the program start in their order.
     void SetAboutBox(TAboutBox* box) { aboutBox = box; }
     // The export windows; created on first use when start-up has not handed them over.
-    void SetExportForms(TProgressForm* progress, TGifOptionsForm* gifOptions)
-    {
-        progressForm = progress;
-        gifOptionsForm = gifOptions;
-    }
+    void SetExportForms(TProgressForm* progress, TGifOptionsForm* gifOptions);
     void SetOptionsForm(TOptionsForm* form);
     // Crash recovery: the window keeps a recovery file in `store` while the project has
     // unsaved changes and removes it when it closes. OfferRecovery asks about the files left
@@ -71,7 +67,8 @@ public:
     void SetRecovery(TRecoveryStore* store);
     void OfferRecovery();
     TAutosave* Autosave() const { return autosave; }
-    // What outlives a run (the onion skin); read now, written by the options dialog.
+    // What outlives a run: the onion skin (written by the options dialog), the values of the
+    // export dialogs and the last in-betweens choice; read now.
     void SetSettings(TSettings* value);
     // The figure builder: `show` shows it with whatever it holds ("Create Figure Type"),
     // `editType` shows it editing a copy of the given type ("Edit").

@@ -97,6 +97,26 @@ TEST_F(TweenWindowTest, TheItemIsDisabledOnTheLastFrame)
     form->FramePopupMenu()->hide();
 }
 
+TEST_F(TweenWindowTest, TheInBetweensChoiceIsOfferedAgainInTheNextRun)
+{
+    {
+        TSettings settings(SettingsPath());
+        form->SetSettings(&settings);
+        QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+        QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
+        ui.AnswerInBetweens(7, TEasing::Out);
+        ClickMenuItem(RightClickThumbnail(0), form->InsertInBetweensAction());
+        ASSERT_EQ(Editor().FrameCount(), 9);
+        form->SetSettings(nullptr);
+    }
+    TScriptedInteraction otherUi;
+    TMainForm next(&otherUi);
+    TSettings settings(SettingsPath());
+    next.SetSettings(&settings);
+    EXPECT_EQ(next.Editor().InBetweenChoice().Count, 7);
+    EXPECT_EQ(next.Editor().InBetweenChoice().Easing, TEasing::Out);
+}
+
 TEST(InBetweensForm, ShowsTheStartingValuesAndReturnsWhatWasChosen)
 {
     EnsureTestApplication();
