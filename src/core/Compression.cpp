@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -54,16 +55,18 @@ void DecompressStream(const QByteArray& source, qsizetype position, QByteArray& 
     int result = Z_OK;
     while (result != Z_STREAM_END) {
         const qsizetype before = dest.size();
-        if (before - start >= limit) {
+        // At most one byte past the limit, which shows a stream that goes beyond it.
+        const qsizetype block = std::min(blockSize, limit + 1 - (before - start));
+        dest.resize(before + block);
+        zs.next_out = reinterpret_cast<Bytef*>(dest.data() + before);
+        zs.avail_out = static_cast<uInt>(block);
+        result = inflate(&zs, Z_NO_FLUSH);
+        dest.resize(before + block - static_cast<qsizetype>(zs.avail_out));
+        if (dest.size() - start > limit) {
             inflateEnd(&zs);
             dest.resize(start);
             throw KeltoError("the file inflates to more data than any real file holds");
         }
-        dest.resize(before + blockSize);
-        zs.next_out = reinterpret_cast<Bytef*>(dest.data() + before);
-        zs.avail_out = static_cast<uInt>(blockSize);
-        result = inflate(&zs, Z_NO_FLUSH);
-        dest.resize(before + blockSize - static_cast<qsizetype>(zs.avail_out));
         if (result == Z_BUF_ERROR && zs.avail_in == 0)
             break;  // the source ended before the stream did: keep what came
         if (result != Z_OK && result != Z_STREAM_END) {

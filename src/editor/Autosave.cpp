@@ -8,6 +8,7 @@
 #include "project/RecoveryStore.h"
 
 #include <algorithm>
+#include <utility>
 
 TAutosave::TAutosave(TEditor& editor, TRecoveryStore& store, QObject* parent)
     : QObject(parent), editor(editor), store(store)
@@ -61,7 +62,20 @@ void TAutosave::WriteNow()
     firstEdit = -1;
     if (editor.History().IsClean())
         return;
-    store.Write(RecoveryData(editor.Project(), editor.RecoveryEdit()));
+    QByteArray data;
+    try {
+        data = RecoveryData(editor.Project(), editor.RecoveryEdit());
+    } catch (const KeltoError& e) {
+        // Too large to be read again: the file written before stays. Said once, not at every
+        // pause of the editing.
+        lastWrite = clock.elapsed();
+        if (!refusalShown)
+            editor.Interaction().ShowMessage(QStringLiteral("The recovery file is not updated: %1").arg(e.Message()));
+        refusalShown = true;
+        return;
+    }
+    refusalShown = false;
+    store.Write(std::move(data));
     fileWritten = true;
     lastWrite = clock.elapsed();
 }

@@ -26,7 +26,9 @@ public:
     void SetTimes(int quietMs, int minIntervalMs, int maxWaitMs);
     // The window calls this after every command; it is cheap when nothing changed.
     void EditorChanged();
-    // Writes the recovery file of the project as it is now.
+    // Writes the recovery file of the project as it is now. A project too large for a recovery
+    // file the editor could read again is not written (the file written before stays); the
+    // user is told once, until a write goes through again.
     void WriteNow();
     bool Pending() const { return timer.isActive(); }
     // Milliseconds until the pending write; -1 when none is pending.
@@ -41,6 +43,7 @@ private:
     QElapsedTimer clock;
     quint64 seenRevision = 0;
     bool fileWritten = false;
+    bool refusalShown = false;  // the message that the project is too large for a recovery file
     qint64 lastWrite = -1;
     qint64 firstEdit = -1;
     qint64 lastEdit = -1;

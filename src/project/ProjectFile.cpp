@@ -9,13 +9,16 @@
 
 #include <zlib.h>
 
+#include <atomic>
+
 namespace {
 
 constexpr int CompressionLevelBest = 3;  // zlib level 9
 constexpr int MinFrameRate = 1;
 constexpr int MaxFrameRate = 100;
-// Far above any real project (10,000 frames of 10 figures inflate to about 10 MB).
-constexpr qsizetype MaxProjectData = qsizetype(1) << 30;
+// The most uncompressed data read or written, far above any real project (10,000 frames of 10
+// figures inflate to about 10 MB); tests lower it.
+std::atomic<qsizetype> projectDataLimit{DefaultInflateLimit};
 
 // Name string: one length byte and the 8-bit text. Longer names are cut to their first
 // 255 characters here, the one place names are written.
@@ -76,21 +79,23 @@ QByteArray InflateProjectFile(const QByteArray& file)
         throw KeltoError(QStringLiteral("Error"));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.constData()));
     zs.avail_in = static_cast<uInt>(file.size());
+    const qsizetype limit = ProjectDataLimit();
     QByteArray data;
     qsizetype capacity = std::max<qsizetype>(4096, file.size() * 4);
     int result = Z_OK;
     while (result != Z_STREAM_END) {
-        if (data.size() >= MaxProjectData) {
-            inflateEnd(&zs);
-            throw KeltoError(DamagedProjectMessage);
-        }
         const qsizetype used = data.size();
-        capacity = std::min(std::max(capacity, used * 2), MaxProjectData);
+        // Room for one byte past the limit shows a stream that goes beyond it.
+        capacity = std::min(std::max(capacity, used * 2), limit + 1);
         data.resize(capacity);
         zs.next_out = reinterpret_cast<Bytef*>(data.data() + used);
         zs.avail_out = static_cast<uInt>(capacity - used);
         result = inflate(&zs, Z_NO_FLUSH);
         data.resize(capacity - static_cast<qsizetype>(zs.avail_out));
+        if (data.size() > limit) {
+            inflateEnd(&zs);
+            throw KeltoError(DamagedProjectMessage);
+        }
         if (result == Z_BUF_ERROR && zs.avail_in == 0) {
             inflateEnd(&zs);
             throw KeltoError(DamagedProjectMessage);  // the file ends inside the stream
@@ -138,10 +143,22 @@ QByteArray ProjectData(const TProject& project)
     return data;
 }
 
+qsizetype ProjectDataLimit() { return projectDataLimit; }
+
+void SetProjectDataLimit(qsizetype bytes) { projectDataLimit = bytes > 0 ? bytes : DefaultInflateLimit; }
+
+void CheckProjectDataSize(qsizetype size)
+{
+    if (size > ProjectDataLimit())
+        throw KeltoError(ProjectTooLargeMessage);
+}
+
 QByteArray ProjectFileBytes(const TProject& project)
 {
+    const QByteArray data = ProjectData(project);
+    CheckProjectDataSize(data.size());
     QByteArray file;
-    CompressStream(ProjectData(project), file, CompressionLevelBest);
+    CompressStream(data, file, CompressionLevelBest);
     return file;
 }
 

@@ -16,6 +16,18 @@ inline constexpr int OldProjectVersion = 2;
 inline const QString IncompatibleProjectMessage =
     QStringLiteral("that .klt file is not compatible with this version of Kelto");
 inline const QString DamagedProjectMessage = QStringLiteral("that .klt file is damaged");
+inline const QString ProjectTooLargeMessage =
+    QStringLiteral("the project is too large to be saved: its data would pass the 1 GiB a project file may "
+                   "hold, and the file could not be opened again");
+
+// The most uncompressed data a project file or a recovery file may hold: what the loaders
+// inflate at most, 1 GiB (DefaultInflateLimit). Saving refuses more before writing anything,
+// since the file could not be opened again.
+qsizetype ProjectDataLimit();
+// Tests lower the limit to show the refusal without a project of 1 GiB; 0 restores it.
+void SetProjectDataLimit(qsizetype bytes);
+// Throws KeltoError(ProjectTooLargeMessage) when `size` bytes are more than ProjectDataLimit().
+void CheckProjectDataSize(qsizetype size);
 
 // Names are stored as one length byte and at most 255 bytes of 8-bit text; longer names are
 // cut to their first 255 characters when written.
@@ -28,10 +40,13 @@ QString RemoveExtention(const QString& name);
 // The uncompressed version-3 data of the project, from the version byte on.
 QByteArray ProjectData(const TProject& project);
 // The bytes of a project file: ProjectData compressed as the editor saves it (zlib level 9).
+// Throws KeltoError(ProjectTooLargeMessage) for data the loader would refuse.
 QByteArray ProjectFileBytes(const TProject& project);
 
 // Writes the project to `name` + ".klt" (name is a path without extension), compressed,
-// through a temporary file renamed over the target. Throws KeltoError when it cannot write.
+// through a temporary file renamed over the target. Throws KeltoError when it cannot write, or
+// (ProjectTooLargeMessage) when the project is too large to be opened again; then nothing is
+// written.
 // The caller writes the edited stored frame back first and marks the project saved after.
 void SaveProject(const TProject& project, const QString& name);
 
@@ -49,7 +64,7 @@ std::unique_ptr<TProject> LoadProjectFromData(const QByteArray& data, int curren
 
 // The uncompressed data of a whole project file, version byte first. Throws KeltoError:
 // "Error" for data that is not a zlib stream, DamagedProjectMessage for a stream that ends
-// early or inflates beyond 1 GiB.
+// early or inflates beyond ProjectDataLimit().
 QByteArray InflateProjectFile(const QByteArray& file);
 
 // Readers of the data after the version byte into a freshly made project. The reader's

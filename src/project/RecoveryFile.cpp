@@ -52,6 +52,7 @@ QByteArray RecoveryData(const TProject& project, const TRecoveredEdit& edit)
     out.U32(static_cast<uint32_t>(projectData.size()));
     out.Bytes(projectData);
     edit.EditedFigures.SaveToStream(out, project.FigureTypes);
+    CheckProjectDataSize(data.size());
     return data;
 }
 
@@ -67,7 +68,7 @@ TRecovered ReadRecoveryFile(const QByteArray& fileBytes, int currentFrameRate)
     // Whatever is wrong inside, the user learns one thing: this file cannot be restored.
     try {
         QByteArray data;
-        DecompressStream(fileBytes, 0, data);
+        DecompressStream(fileBytes, 0, data, ProjectDataLimit());
         return ReadRecoveryData(data, currentFrameRate);
     } catch (const KeltoError&) {
         throw KeltoError(DamagedRecoveryMessage);

@@ -33,7 +33,8 @@ struct TRecovered {
 };
 
 // The uncompressed content of a recovery file. This is the part made on the user-interface
-// thread; compressing and writing it can happen on another.
+// thread; compressing and writing it can happen on another. Throws KeltoError
+// (ProjectTooLargeMessage) for content past ProjectDataLimit(), which could not be read again.
 QByteArray RecoveryData(const TProject& project, const TRecoveredEdit& edit);
 // The bytes of the file: the content compressed.
 QByteArray RecoveryFileBytes(const QByteArray& data);

@@ -1,10 +1,12 @@
 // kelto-cli tween on a small project of three key frames.
 
 #include "cli/CliRun.h"
+#include "cli/Commands.h"
 #include "core/FileIO.h"
 #include "figure/FigureTypeList.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "support/ProjectDataLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +137,25 @@ TEST_F(CliTween, FileErrorsExitWithStatus1AndLeaveTheTargetAlone)
         EXPECT_EQ(result.ExitCode, 1);
         EXPECT_TRUE(result.Err.startsWith("kelto-cli: ")) << result.Err.constData();
         EXPECT_EQ(result.Err.count('\n'), 1) << result.Err.constData();
+    }
+    EXPECT_EQ(ReadWholeFile(Path("out.klt")), "previous");
+    EXPECT_EQ(ReadWholeFile(Path("walk.klt")), original);
+}
+
+// In-process, with the most data a project file may hold lowered to the key frames' project:
+// in-betweens would make a file the loader refuses, so nothing is written.
+TEST_F(CliTween, AProjectTooLargeToOpenAgainIsNotWritten)
+{
+    WriteFileAtomically(Path("out.klt"), QByteArray("previous"));
+    TProjectDataLimit limit(ProjectData(project).size());
+    for (const QString& out : {Path("out.klt"), Path("walk.klt")}) {
+        try {
+            RunCommand(ParseCommandLine({"tween", Path("walk.klt"), "1", "2", out}), TCliOutput{});
+            ADD_FAILURE() << "written: " << out.toStdString();
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.File, out);
+            EXPECT_EQ(e.Reason, ProjectTooLargeMessage);
+        }
     }
     EXPECT_EQ(ReadWholeFile(Path("out.klt")), "previous");
     EXPECT_EQ(ReadWholeFile(Path("walk.klt")), original);

@@ -65,3 +65,20 @@ TEST(Compression, InflatedSizeIsCapped)
     EXPECT_THROW(DecompressStream(packed, 0, out, 100000), KeltoError);
     EXPECT_TRUE(out.isEmpty());
 }
+
+TEST(Compression, TheCapAllowsExactlyItsSize)
+{
+    // 4096 is the size of the blocks the stream is inflated in.
+    for (const qsizetype limit : {qsizetype(4096), qsizetype(5000)})
+        for (const qsizetype size : {limit - 1, limit, limit + 1}) {
+            QByteArray packed;
+            CompressStream(QByteArray(size, 'k'), packed, 3);
+            QByteArray out;
+            if (size <= limit) {
+                DecompressStream(packed, 0, out, limit);
+                EXPECT_EQ(out.size(), size) << limit;
+            } else {
+                EXPECT_THROW(DecompressStream(packed, 0, out, limit), KeltoError) << limit;
+            }
+        }
+}

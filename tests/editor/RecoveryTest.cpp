@@ -7,6 +7,7 @@
 #include "project/ProjectFile.h"
 #include "project/RecoveryFile.h"
 #include "project/RecoveryStore.h"
+#include "support/ProjectDataLimit.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -118,6 +119,29 @@ TEST_F(RecoveryTest, AutosaveWritesAfterABurstOfEditsAndRemovesTheFileOnceSaved)
     editor->Undo();
     autosave.EditorChanged();
     EXPECT_FALSE(QFile::exists(store.OwnPath()));
+}
+
+TEST_F(RecoveryTest, AProjectTooLargeForARecoveryFileKeepsTheOneBeforeAndSaysSoOnce)
+{
+    TRecoveryStore store(RecoveryFolder());
+    TAutosave autosave(*editor, store);
+    StoreFrames(1);
+    autosave.EditorChanged();
+    autosave.WriteNow();
+    store.WaitForWrites();
+    const QByteArray written = ReadWholeFile(store.OwnPath());
+
+    StoreFrames(1);
+    TProjectDataLimit limit(RecoveryData(editor->Project(), editor->RecoveryEdit()).size() - 1);
+    for (int i = 0; i < 2; ++i) {
+        autosave.EditorChanged();
+        autosave.WriteNow();
+        store.WaitForWrites();
+        StoreFrames(1);
+    }
+    EXPECT_EQ(ReadWholeFile(store.OwnPath()), written);
+    ASSERT_EQ(ui.Messages().size(), 1);
+    EXPECT_TRUE(ui.Messages()[0].endsWith(ProjectTooLargeMessage)) << ui.Messages()[0].toStdString();
 }
 
 TEST_F(RecoveryTest, EditsWithoutAPauseAreWrittenAfterTheLongestWait)

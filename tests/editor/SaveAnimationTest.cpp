@@ -11,6 +11,7 @@
 #include "gif/GIFImage.h"
 #include "images/BmpCodec.h"
 #include "project/ProjectFile.h"
+#include "support/ProjectDataLimit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -103,6 +104,23 @@ TEST_F(SaveAnimationTest, ProjectIsSavedUnderTheBareName)
     EXPECT_EQ(Files(), QStringList{"walk.klt"});
     EXPECT_EQ(LoadProject(Path("walk.klt"), 50)->FrameCount(), 2);
     EXPECT_TRUE(editor->ProjectSaved());
+}
+
+TEST_F(SaveAnimationTest, AProjectTooLargeToOpenAgainIsNotSaved)
+{
+    StoreFrames(2);
+    ui.AnswerSave(Path("walk.klt"), 1);
+    Save();
+    const QByteArray saved = ReadWholeFile(Path("walk.klt"));
+    TProjectDataLimit limit(ProjectData(Project()).size());  // what was saved, not one frame more
+    StoreFrames(1);
+    ui.AnswerSave(Path("walk.klt"), 1);
+    ui.AnswerYes();  // replace it
+    EXPECT_FALSE(RunReportingErrors(ui, [&] { Save(); }));
+    EXPECT_EQ(ui.Messages(), QStringList{ProjectTooLargeMessage});
+    EXPECT_EQ(ReadWholeFile(Path("walk.klt")), saved);
+    EXPECT_EQ(Files(), QStringList{"walk.klt"});
+    EXPECT_FALSE(editor->ProjectSaved());
 }
 
 TEST_F(SaveAnimationTest, NoToTheReplaceQuestionWritesNothing)

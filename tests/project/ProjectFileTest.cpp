@@ -1,11 +1,13 @@
 #include "core/ByteStream.h"
 #include "core/Compression.h"
+#include "core/FileIO.h"
 #include "core/KeltoError.h"
 #include "images/BmpCodec.h"
 #include "images/JpegCodec.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "support/ErrorMessage.h"
+#include "support/ProjectDataLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -298,6 +300,36 @@ TEST(ProjectFile, SaveProjectWritesNameDotKltAndReplacesIt)
     // A save that cannot be written reports it and leaves the old file alone.
     EXPECT_THROW(SaveProject(project, dir.filePath("missing/walk")), KeltoError);
     EXPECT_EQ(LoadProject(name + ".klt", 50)->FrameRate, 3);
+}
+
+// The loader inflates at most ProjectDataLimit() bytes; a save of more would write a file that
+// cannot be opened again, so it is refused before anything is written.
+TEST(ProjectFile, ASaveTheLoaderWouldRefuseIsRefusedAndTheOldFileStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("walk");
+    TProject project;
+    FillRichProject(project);
+    const qsizetype size = ProjectData(project).size();
+    {
+        TProjectDataLimit limit(size);
+        SaveProject(project, name);  // exactly at the limit: saved, and opens again
+        EXPECT_EQ(LoadProject(name + ".klt", 50)->FrameCount(), project.FrameCount());
+    }
+    const QByteArray saved = ReadWholeFile(name + ".klt");
+    project.AppendFrame(project.Frames[0], 1);
+    {
+        TProjectDataLimit limit(size);
+        EXPECT_EQ(MessageOf([&] { SaveProject(project, name); }), ProjectTooLargeMessage);
+        EXPECT_EQ(MessageOf([&] { ProjectFileBytes(project); }), ProjectTooLargeMessage);
+        EXPECT_EQ(ReadWholeFile(name + ".klt"), saved);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"walk.klt"});
+    }
+    // The same file written under a higher limit is one the loader refuses under this one.
+    SaveProject(project, name);
+    TProjectDataLimit limit(size);
+    EXPECT_EQ(MessageOf([&] { LoadProject(name + ".klt", 50); }), DamagedProjectMessage);
 }
 
 TEST(ProjectFile, RemoveExtentionDropsOnlyAThreeLetterExtension)

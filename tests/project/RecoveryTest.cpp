@@ -7,6 +7,7 @@
 #include "project/RecoveryFile.h"
 #include "project/RecoveryStore.h"
 #include "support/ErrorMessage.h"
+#include "support/ProjectDataLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,20 @@ TEST(RecoveryFile, RestoresTheProjectBytesAndTheEditedFrame)
     EXPECT_EQ(recovered.Edit.EditedFrame, 1);
     EXPECT_EQ(recovered.Edit.RepeatValue, 9);
     EXPECT_TRUE(recovered.Edit.EditedFigures == fixture.edit.EditedFigures);
+}
+
+TEST(RecoveryFile, ContentTheReaderWouldRefuseIsNotMade)
+{
+    TFixture fixture;
+    const qsizetype size = RecoveryData(fixture.project, fixture.edit).size();
+    {
+        TProjectDataLimit limit(size);
+        EXPECT_EQ(ReadRecoveryFile(fixture.File(), 50).Project->FrameCount(), 3);
+    }
+    const QByteArray larger = fixture.File();
+    TProjectDataLimit limit(size - 1);
+    EXPECT_EQ(MessageOf([&] { RecoveryData(fixture.project, fixture.edit); }), ProjectTooLargeMessage);
+    EXPECT_EQ(MessageOf([&] { ReadRecoveryFile(larger, 50); }), DamagedRecoveryMessage);
 }
 
 TEST(RecoveryFile, AnythingDamagedIsRefusedWithOneMessage)
