@@ -349,7 +349,8 @@ class TExactPaletteCounter {
 public:
     TExactPaletteCounter(bool merge, int frameCount) : merge(merge), frameCount(frameCount) {}
 
-    // The index of a colour in the order the colours are first seen.
+    // The index of a colour in the order the colours are first seen. Past 256 colours the
+    // indices no longer matter: libimagequant makes the table.
     uint8_t IndexOf(uint32_t color)
     {
         if (const uint8_t* found = indexOf.Find(color))
