@@ -14,15 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/bench}
 runs=${2:-3}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELTO_BENCH=ON -DKELTO_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target formats_compare >/dev/null
+. "$root/bench/export/bench_setup.sh"
+build_bench_targets formats_compare
 tool=$build/bench/export/formats_compare
-export QT_QPA_PLATFORM=offscreen
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 frames=300
 "$tool" raw "$frames" >"$work/frames.rgb"

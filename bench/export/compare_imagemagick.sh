@@ -18,20 +18,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/bench}
 rounds=${ROUNDS:-3}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELTO_BENCH=ON -DKELTO_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target export_compare kelto-cli >/dev/null
+. "$root/bench/export/bench_setup.sh"
+build_bench_targets export_compare kelto-cli
 tool=$build/bench/export/export_compare
 cli=$build/src/cli/kelto-cli
 
 # ImageMagick's own convert (not a wrapper in front of it), when it is there.
 convert=convert
 if [ -x /usr/bin/convert ]; then convert=/usr/bin/convert; fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
 
 "$tool" project "$work/bench.klt" 300 5
 "$cli" export "$work/bench.klt" "$work/frame.bmp" --no-repeats

@@ -15,16 +15,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/bench}
 frames=${2:-10000}
 figures=${3:-10}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELTO_BENCH=ON -DKELTO_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target export_compare >/dev/null
+. "$root/bench/export/bench_setup.sh"
+build_bench_targets export_compare
 tool=$build/bench/export/export_compare
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-export QT_QPA_PLATFORM=offscreen
 printf "%-14s %9s %9s %11s %13s %13s\n" export seconds "ms/frame" "cpu s" "export MB" "process MB"
 for mode in gif gif-in-memory; do
   /usr/bin/time -f "%U %S" -o "$work/cpu" "$tool" "$mode" "$work/$mode.gif" "$frames" "$figures" > "$work/out"

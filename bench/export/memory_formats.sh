@@ -12,15 +12,9 @@ build=${1:-$root/build/bench}
 frames=${2:-10000}
 shift $(($# < 2 ? $# : 2))
 formats=("${@:-mp4 webm png webp}")
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELTO_BENCH=ON -DKELTO_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target formats_compare >/dev/null
+. "$root/bench/export/bench_setup.sh"
+build_bench_targets formats_compare
 tool=$build/bench/export/formats_compare
-export QT_QPA_PLATFORM=offscreen
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 for format in ${formats[*]}; do
   read -r seconds peak < <("$tool" export "$work/out.$format" "$frames")
