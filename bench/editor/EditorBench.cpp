@@ -28,7 +28,7 @@ std::unique_ptr<TEditor> CrowdedEditor(TInteraction& ui, int count)
 void SwingFrontHand(benchmark::State& state, TEditor& editor)
 {
     const TFigure& front = editor.EditedFigures()[editor.EditedFigures().Count() - 1];
-    const TFloatPoint hand = front.Points[5];
+    const TFloatPoint hand = front.Points()[5];
     editor.MouseDown(TPoint{static_cast<int>(hand.X + 0.5f), static_cast<int>(hand.Y + 0.5f)});
     if (editor.DragTarget() < 0)
         state.SkipWithError("no handle taken");
@@ -45,7 +45,7 @@ void ShiftEditedFigures(TEditor& editor, int dx)
 {
     const int count = editor.EditedFigures().Count();
     for (int i = count - 1; i >= 0; --i) {
-        const TFloatPoint root = editor.EditedFigures()[i].Points[0];
+        const TFloatPoint root = editor.EditedFigures()[i].Points()[0];
         const TPoint at{static_cast<int>(root.X + 0.5f), static_cast<int>(root.Y + 0.5f)};
         editor.MouseDown(at);
         editor.MouseMove(TPoint{at.X + dx, at.Y + (i % 7)});
@@ -89,7 +89,7 @@ void BM_DragStepZoomedWith50Stickmen(benchmark::State& state)
                  QImage::Format_RGB32);
     shown.fill(Qt::white);
     const TFigure& front = editor->EditedFigures()[49];
-    const TFloatPoint hand = front.Points[5];
+    const TFloatPoint hand = front.Points()[5];
     editor->MouseDown(TPoint{static_cast<int>(hand.X + 0.5f), static_cast<int>(hand.Y + 0.5f)});
     if (editor->DragTarget() < 0)
         state.SkipWithError("no handle taken");

@@ -21,7 +21,7 @@ constexpr int ManyFrames = 10000;
 
 TPoint RootOf(const TEditor& editor)
 {
-    const TFloatPoint root = editor.EditedFigures()[0].Points[0];
+    const TFloatPoint root = editor.EditedFigures()[0].Points()[0];
     return TPoint{static_cast<int>(root.X + 0.5f), static_cast<int>(root.Y + 0.5f)};
 }
 

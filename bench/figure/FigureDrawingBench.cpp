@@ -66,8 +66,8 @@ static void BM_DrawStickmanWithHandles(benchmark::State& state)
     TFigure figure;
     figure.SetFigureType(types, TFigureTypeList::StickmanSlot);
     figure.MoveBy(FloatPoint(200, 200));
-    QImage bitmap(figure.Bounds.Width(), figure.Bounds.Height(), QImage::Format_RGB32);
-    const TPoint offset{-figure.Bounds.Left, -figure.Bounds.Top};
+    QImage bitmap(figure.Bounds().Width(), figure.Bounds().Height(), QImage::Format_RGB32);
+    const TPoint offset{-figure.Bounds().Left, -figure.Bounds().Top};
     for (auto _ : state) {
         bitmap.fill(0xFF00FF00u);
         QPainter painter(&bitmap);

@@ -62,7 +62,7 @@ void PaintBuilderScene(QPainter& canvas, TFigureBuilder& builder)
     case TBuilderScene::RubberBand:
         // The figure plainly in its own colour, without selection or handles.
         figure.Draw(canvas, builder.Types(), false, TPoint{}, 1);
-        DrawGeneralSegment(canvas, figure.Points[static_cast<size_t>(builder.StartingHandle())], builder.PreviewPoint(),
+        DrawGeneralSegment(canvas, figure.Points()[static_cast<size_t>(builder.StartingHandle())], builder.PreviewPoint(),
                            builder.NewSegmentKind(), PenWidth(builder.ThicknessForNewSegment()), figure.Color);
         break;
     case TBuilderScene::DuplicatePreview: {

@@ -63,9 +63,10 @@ void TFigureBuilder::Initialize()
     workFigure = TFigure{};
     workFigure.SetFigureType(types, TFigureTypeList::BuilderSlot);
     const TFloatPoint root{static_cast<float>(areaWidth / 2), static_cast<float>(areaHeight / 2)};
-    workFigure.Points[0] = root;
-    workFigure.Points[1] = TFloatPoint{root.X, root.Y - NewTypeLength};
-    workFigure.Angles[0] = SegmentAngleFromPoints(workFigure.Points[0], workFigure.Points[1]);
+    TFigure::TPoints& handles = workFigure.HandlesToEdit(types);
+    handles[0] = root;
+    handles[1] = TFloatPoint{root.X, root.Y - NewTypeLength};
+    workFigure.Angles[0] = SegmentAngleFromPoints(handles[0], handles[1]);
     workFigure.CalculateBounds(types);
 
     ClearHistory();
@@ -143,7 +144,7 @@ void TFigureBuilder::Reshape(int segment, TFloatPoint p)
 {
     TFigureType& type = WorkType();
     const uint8_t e = Segment(segment).EndHandle;
-    workFigure.Points[e] = p;
+    workFigure.HandlesToEdit(types)[e] = p;
     for (uint8_t child : type.Handles[e].Children) {
         const TFloatPoint q = Point(Segment(child).EndHandle);
         Segment(child).Length = Distance(p, q);
@@ -172,7 +173,7 @@ void TFigureBuilder::AddSegmentTo(TFloatPoint end)
     const TFloatPoint s = Point(startingHandle);
     type.AddSegment(static_cast<uint8_t>(startingHandle), newSegmentKind, Distance(s, end), ThicknessForNewSegment(),
                     0, false, 0);
-    workFigure.Points.push_back(end);
+    workFigure.HandlesToEdit(types).push_back(end);
     workFigure.Angles.push_back(SegmentAngleFromPoints(s, end));
     workFigure.CalculateBounds(types);
     staticFlags.push_back(0);
@@ -190,7 +191,7 @@ void TFigureBuilder::AttachDuplicate(int handle)
     type.AddSegment(static_cast<uint8_t>(handle), newSegmentKind, original.Length, original.Thickness, 0, false,
                     image);
     const TFloatPoint h = Point(handle);
-    workFigure.Points.push_back(TFloatPoint{h.X + duplicateOffset.X, h.Y + duplicateOffset.Y});
+    workFigure.HandlesToEdit(types).push_back(TFloatPoint{h.X + duplicateOffset.X, h.Y + duplicateOffset.Y});
     workFigure.Angles.push_back(workFigure.Angles[static_cast<size_t>(d)]);
     workFigure.CalculateBounds(types);
     staticFlags.push_back(staticFlags[static_cast<size_t>(d)]);

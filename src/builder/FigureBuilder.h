@@ -172,7 +172,7 @@ private:
 
     const TSegmentStruct& Segment(int index) const { return WorkType().Segments[static_cast<size_t>(index)]; }
     TSegmentStruct& Segment(int index) { return WorkType().Segments[static_cast<size_t>(index)]; }
-    TFloatPoint Point(int handle) const { return workFigure.Points[static_cast<size_t>(handle)]; }
+    TFloatPoint Point(int handle) const { return workFigure.Points()[static_cast<size_t>(handle)]; }
 
     void AssignUndo(const QString& caption);
     void ClearHistory();

@@ -68,7 +68,7 @@ void WriteImages(JsonWriter& json, const TFigureType& type)
     json.EndArray();
 }
 
-void WriteFigure(JsonWriter& json, const TFigure& figure)
+void WriteFigure(JsonWriter& json, const TFigure& figure, const TFigureTypeList& types)
 {
     json.BeginObject();
     json.Key("type").Int(figure.TypeIndex);
@@ -77,8 +77,9 @@ void WriteFigure(JsonWriter& json, const TFigure& figure)
     json.Key("flipped").Bool(figure.Flipped);
     json.Key("root");
     json.BeginArray();
-    json.Float(figure.Points[0].X);
-    json.Float(figure.Points[0].Y);
+    const TFloatPoint root = figure.Root();
+    json.Float(root.X);
+    json.Float(root.Y);
     json.EndArray();
     json.Key("angles");
     json.BeginArray();
@@ -87,7 +88,7 @@ void WriteFigure(JsonWriter& json, const TFigure& figure)
     json.EndArray();
     json.Key("points");
     json.BeginArray();
-    for (const TFloatPoint& p : figure.Points) {
+    for (const TFloatPoint& p : figure.PoseOf(types).Points) {
         json.BeginArray();
         json.Float(p.X);
         json.Float(p.Y);
@@ -141,7 +142,7 @@ void WriteFrames(JsonWriter& json, const TProject& project)
         json.Key("figures");
         json.BeginArray();
         for (const TFigure& figure : frame.Items)
-            WriteFigure(json, figure);
+            WriteFigure(json, figure, project.FigureTypes);
         json.EndArray();
         json.EndObject();
     }

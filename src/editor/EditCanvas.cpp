@@ -96,7 +96,7 @@ void TEditCanvas::CopyFromBack(const QRect& area)
 void TEditCanvas::DrawFigureInEditFigureBitmap(const TFigure& figure, int index)
 {
     TFigureBitmap& bitmap = figureBitmaps[static_cast<size_t>(index)];
-    const QRect part = VisiblePart(figure.Bounds);
+    const QRect part = VisiblePart(figure.Bounds());
     bitmap.Origin = part.topLeft();
     bitmap.KeyPixel = PixelFromTColor(KeyColorFor(figure, project.FigureTypes));
     if (part.isEmpty()) {
@@ -166,7 +166,7 @@ void TEditCanvas::DrawFigures(const TFigures& figures, int currentFigure)
 void TEditCanvas::RecursiveReDraw(const TFigures& figures, int index)
 {
     for (int i = index + 1; i < figures.Count(); ++i) {
-        if (!redrawFlags[static_cast<size_t>(i)] && RectsOverlap(figures[i].Bounds, figures[index].Bounds)) {
+        if (!redrawFlags[static_cast<size_t>(i)] && RectsOverlap(figures[i].Bounds(), figures[index].Bounds())) {
             redrawFlags[static_cast<size_t>(i)] = true;
             RecursiveReDraw(figures, i);
         }
@@ -184,7 +184,7 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
     // A root mark can reach a little past the bounds, so the erased and redrawn areas are
     // widened by the mark margin; otherwise remnants of old marks could stay on the canvas.
     const TRect oldArea = Inflated(oldBounds, MarkMargin);
-    const TRect newArea = Inflated(figures[index].Bounds, MarkMargin);
+    const TRect newArea = Inflated(figures[index].Bounds(), MarkMargin);
     // Only the erased area and the figure's new area can change. They mostly overlap during a
     // drag, so their union is taken as separate rectangles: no pixel is pasted twice.
     const QRegion areas = QRegion(ToQRect(oldArea)).united(ToQRect(newArea)).intersected(CanvasRect());
@@ -200,7 +200,7 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
     for (int j = 0; j < figures.Count(); ++j) {
         if (j == index)
             continue;
-        if (RectsOverlap(figures[j].Bounds, oldArea) || RectsOverlap(figures[j].Bounds, newArea)) {
+        if (RectsOverlap(figures[j].Bounds(), oldArea) || RectsOverlap(figures[j].Bounds(), newArea)) {
             redrawFlags[static_cast<size_t>(j)] = true;
             RecursiveReDraw(figures, j);
         }

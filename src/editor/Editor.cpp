@@ -282,7 +282,7 @@ void TEditor::MouseMove(TPoint p)
         EndDrag();
         return;
     }
-    const TRect oldBounds = figure.Bounds;
+    const TRect oldBounds = figure.Bounds();
     if (dragTarget == DragWholeFigure) {
         figure.MoveBy(TFloatPoint{static_cast<float>(p.X - lastMousePos.X), static_cast<float>(p.Y - lastMousePos.Y)});
         lastMousePos = p;
@@ -340,6 +340,8 @@ void TEditor::ShowEditedFrameNumber() { ShowFrameNumber(editedFrame >= 0 ? edite
 void TEditor::LoadEditedFrom(const TFigures& frame)
 {
     editedFigures.Assign(frame);
+    // The edited frame always holds its handles, whatever it was copied from.
+    editedFigures.Pose(project.FigureTypes);
     SetCurrentFigure(0);
     SetFigureControls(0);
 }

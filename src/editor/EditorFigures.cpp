@@ -124,7 +124,7 @@ void TEditor::CenterFigure(int index)
     if (index < 0 || index >= editedFigures.Count())
         return;
     TFigure& figure = editedFigures[index];
-    const TFloatPoint root = figure.Points.empty() ? TFloatPoint{} : figure.Points[0];
+    const TFloatPoint root = figure.Root();
     figure.MoveBy(TFloatPoint{static_cast<float>(canvas.Width() >> 1) - root.X,
                               static_cast<float>(canvas.Height() >> 1) - root.Y});
     DrawFigures();
@@ -186,7 +186,7 @@ void TEditor::ScaleEditChanged(int value)
         return;
     scaleValue = std::clamp(value, MinScale, MaxScale);
     TFigure& figure = editedFigures[currentFigure];
-    const TRect oldBounds = figure.Bounds;
+    const TRect oldBounds = figure.Bounds();
     figure.SetScale(project.FigureTypes, static_cast<float>(static_cast<double>(scaleValue) / 100.0));
     ReDrawFigure(currentFigure, oldBounds);
 }

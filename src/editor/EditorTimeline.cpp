@@ -82,6 +82,9 @@ void TEditor::StoreEditedFrame(bool goToEnd)
     const size_t index = static_cast<size_t>(editedFrame);
     projectSaved = false;
     const uint16_t repeat = static_cast<uint16_t>(repeatValue);
+    // A frame read from a file holds no handles until posed; compared posed, an unchanged
+    // frame is equal.
+    project.Frames[index].Pose(project.FigureTypes);
     if (!(project.Frames[index] == editedFigures) || project.FrameRepeats[index] != repeat)
         NoteChange(std::make_unique<TFrameReplaced>(editedFrame, project.Frames[index], project.FrameRepeats[index],
                                                     editedFigures, repeat));

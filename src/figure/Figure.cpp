@@ -1,35 +1,104 @@
 #include "figure/Figure.h"
 
-#include "core/AngleCache.h"
 #include "figure/FigureTypeList.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+TFigure::TFigure(const TFigure& other)
+    : Scale(other.Scale), Color(other.Color), TypeIndex(other.TypeIndex), Flipped(other.Flipped),
+      Angles(other.Angles), root(other.root), pose(other.pose ? std::make_unique<TPose>(*other.pose) : nullptr)
+{
+}
+
+TFigure& TFigure::operator=(const TFigure& other)
+{
+    if (this != &other) {
+        TFigure copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TFigure::~TFigure() = default;
+
+bool operator==(const TFigure& a, const TFigure& b)
+{
+    if (a.Scale != b.Scale || a.Color != b.Color || a.TypeIndex != b.TypeIndex || a.Flipped != b.Flipped ||
+        !(a.Angles == b.Angles) || a.Posed() != b.Posed())
+        return false;
+    return a.Posed() ? *a.pose == *b.pose : a.root == b.root;
+}
 
 void TFigure::Assign(const TFigure& source) { *this = source; }
 
-void TFigure::ForwardPass(const TFigureType& type)
+const TFigure::TPose& TFigure::HeldPose() const
 {
-    for (int i = 0; i < type.SegmentCount; ++i) {
-        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
-        const float length = seg.Length * Scale;
-        Points[seg.EndHandle] = PolarPoint(Points[seg.StartHandle], length, Angles[static_cast<size_t>(i)]);
-    }
+    static const TPose empty{};
+    if (pose)
+        return *pose;
+    if (!Angles.empty())
+        throw std::logic_error("TFigure: the figure has not been posed");
+    return empty;
 }
 
-void TFigure::ForwardPass(const TFigureType& type, TAngleCache& angles)
+void TFigure::DeriveInto(const TFigureType& type, TPose& into) const
 {
+    into.Points.resize(static_cast<size_t>(type.HandleCount()));
+    into.Points[0] = root;
     for (int i = 0; i < type.SegmentCount; ++i) {
         const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
         const float length = seg.Length * Scale;
-        const TAngleCache::TCosSin direction = angles.Of(Angles[static_cast<size_t>(i)]);
-        Points[seg.EndHandle] = PolarPointFrom(Points[seg.StartHandle], length, direction.Cos, direction.Sin);
+        into.Points[seg.EndHandle] = PolarPoint(into.Points[seg.StartHandle], length, Angles[static_cast<size_t>(i)]);
+    }
+    into.Bounds = BoundsOf(type, into.Points);
+}
+
+const TFigure::TPose& TFigure::PoseFor(const TFigureTypeList& types, TPose& scratch) const
+{
+    if (pose || Angles.empty())
+        return HeldPose();
+    DeriveInto(types.Type(TypeIndex), scratch);
+    return scratch;
+}
+
+TFigure::TPose TFigure::PoseOf(const TFigureTypeList& types) const
+{
+    TPose scratch;
+    return PoseFor(types, scratch);
+}
+
+void TFigure::Pose(const TFigureTypeList& types) { OwnPose(types); }
+
+TFigure::TPose& TFigure::OwnPose(const TFigureTypeList& types)
+{
+    if (!pose) {
+        auto made = std::make_unique<TPose>();
+        if (!Angles.empty())
+            DeriveInto(types.Type(TypeIndex), *made);
+        pose = std::move(made);
+    }
+    return *pose;
+}
+
+TFigure::TPoints& TFigure::HandlesToEdit(const TFigureTypeList& types) { return OwnPose(types).Points; }
+
+void TFigure::ForwardPass(const TFigureTypeList& types)
+{
+    const TFigureType& type = types.Type(TypeIndex);
+    TPoints& points = OwnPose(types).Points;
+    for (int i = 0; i < type.SegmentCount; ++i) {
+        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        const float length = seg.Length * Scale;
+        points[seg.EndHandle] = PolarPoint(points[seg.StartHandle], length, Angles[static_cast<size_t>(i)]);
     }
 }
 
 void TFigure::SetFigureType(const TFigureTypeList& types, uint8_t index)
 {
     const TFigureType& type = types.Type(index);
-    Points.assign(static_cast<size_t>(type.HandleCount()), TFloatPoint{});
+    TPose& at = pose ? *pose : *(pose = std::make_unique<TPose>());
+    at.Points.assign(static_cast<size_t>(type.HandleCount()), TFloatPoint{});
     Angles.resize(type.SegmentCount);
     for (int i = 0; i < type.SegmentCount; ++i)
         Angles[static_cast<size_t>(i)] = type.Segments[static_cast<size_t>(i)].Angle;
@@ -38,61 +107,69 @@ void TFigure::SetFigureType(const TFigureTypeList& types, uint8_t index)
     CalculateBounds(types);
 }
 
-void TFigure::PlaceRoot(const TFigureTypeList& types, TFloatPoint root)
+void TFigure::PlaceRoot(const TFigureTypeList& types, TFloatPoint newRoot)
 {
-    Points[0] = root;
-    ForwardPass(types.Type(TypeIndex));
+    OwnPose(types).Points[0] = newRoot;
+    ForwardPass(types);
 }
 
 void TFigure::SetScale(const TFigureTypeList& types, float scale)
 {
+    OwnPose(types);
     Scale = scale;
-    ForwardPass(types.Type(TypeIndex));
+    ForwardPass(types);
     CalculateBounds(types);
 }
 
-void TFigure::TurnRecursively(const TFigureType& type, int index, double delta)
+void TFigure::TurnRecursively(const TFigureType& type, TPose& at, int index, double delta)
 {
     const TSegmentStruct& seg = type.Segments[static_cast<size_t>(index)];
     double& angle = Angles[static_cast<size_t>(index)];
     angle += delta;
     const float length = seg.Length * Scale;
-    Points[seg.EndHandle] = PolarPoint(Points[seg.StartHandle], length, angle);
+    at.Points[seg.EndHandle] = PolarPoint(at.Points[seg.StartHandle], length, angle);
     for (uint8_t child : type.Handles[seg.EndHandle].Children)
-        TurnRecursively(type, child, delta);
+        TurnRecursively(type, at, child, delta);
 }
 
 void TFigure::RotateSegment(const TFigureTypeList& types, int index, double delta)
 {
-    TurnRecursively(types.Type(TypeIndex), index, delta);
+    TurnRecursively(types.Type(TypeIndex), OwnPose(types), index, delta);
     CalculateBounds(types);
 }
 
 void TFigure::DragSegmentEnd(const TFigureTypeList& types, int index, TFloatPoint pointer)
 {
     const TSegmentStruct& seg = types.Type(TypeIndex).Segments[static_cast<size_t>(index)];
-    const double target = SegmentAngleFromPoints(Points[seg.StartHandle], pointer);
+    const double target = SegmentAngleFromPoints(OwnPose(types).Points[seg.StartHandle], pointer);
     RotateSegment(types, index, target - Angles[static_cast<size_t>(index)]);
 }
 
 void TFigure::MoveBy(TFloatPoint delta)
 {
-    for (TFloatPoint& p : Points) {
+    if (!pose) {
+        if (!Angles.empty())
+            throw std::logic_error("TFigure: the figure has not been posed");
+        pose = std::make_unique<TPose>();
+    }
+    for (TFloatPoint& p : pose->Points) {
         p.X += delta.X;
         p.Y += delta.Y;
     }
-    Bounds.Left = Floor(Bounds.Left + static_cast<double>(delta.X));
-    Bounds.Top = Floor(Bounds.Top + static_cast<double>(delta.Y));
-    Bounds.Right = Ceil(Bounds.Right + static_cast<double>(delta.X));
-    Bounds.Bottom = Ceil(Bounds.Bottom + static_cast<double>(delta.Y));
+    TRect& bounds = pose->Bounds;
+    bounds.Left = Floor(bounds.Left + static_cast<double>(delta.X));
+    bounds.Top = Floor(bounds.Top + static_cast<double>(delta.Y));
+    bounds.Right = Ceil(bounds.Right + static_cast<double>(delta.X));
+    bounds.Bottom = Ceil(bounds.Bottom + static_cast<double>(delta.Y));
 }
 
 void TFigure::Flip(const TFigureTypeList& types)
 {
+    OwnPose(types);
     for (double& a : Angles)
         a = a < Pi ? Pi - a : 3 * Pi - a;
     Flipped = !Flipped;
-    ForwardPass(types.Type(TypeIndex));
+    ForwardPass(types);
     CalculateBounds(types);
 }
 
@@ -136,14 +213,13 @@ float MarkerRadius(float half)
 
 }  // namespace
 
-void TFigure::CalculateBounds(const TFigureTypeList& types)
+TRect TFigure::BoundsOf(const TFigureType& type, const TPoints& points) const
 {
-    const TFigureType& type = types.Type(TypeIndex);
     TBoundsAccumulator bounds;
     for (int i = type.SegmentCount - 1; i >= 0; --i) {
         const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
-        const TFloatPoint s = Points[seg.StartHandle];
-        const TFloatPoint e = Points[seg.EndHandle];
+        const TFloatPoint s = points[seg.StartHandle];
+        const TFloatPoint e = points[seg.EndHandle];
         const float half = seg.Thickness * Scale * 0.5f;
         float r = half;
         if (!seg.Static) {
@@ -174,13 +250,21 @@ void TFigure::CalculateBounds(const TFigureTypeList& types)
     float r0 = 10 * Scale * 0.5f;
     if (r0 > 5)
         r0 = 5;
-    bounds.IncludeSquare(Points[0], r0);
-    Bounds = bounds.Rect();
+    bounds.IncludeSquare(points[0], r0);
+    return bounds.Rect();
+}
+
+void TFigure::CalculateBounds(const TFigureTypeList& types)
+{
+    TPose& at = OwnPose(types);
+    at.Bounds = BoundsOf(types.Type(TypeIndex), at.Points);
 }
 
 int TFigure::HandleAt(const TFigureTypeList& types, TPoint p) const
 {
     const TFigureType& type = types.Type(TypeIndex);
+    TPose scratch;
+    const TPoints& points = PoseFor(types, scratch).Points;
     const auto inside = [&p](TFloatPoint c, float r) {
         return c.X - r < p.X && p.X < c.X + r && c.Y - r < p.Y && p.Y < c.Y + r;
     };
@@ -193,11 +277,11 @@ int TFigure::HandleAt(const TFigureTypeList& types, TPoint p) const
             r = 2;
         if (r > 5)
             r = 5;
-        if (inside(Points[seg.EndHandle], r))
+        if (inside(points[seg.EndHandle], r))
             return i;
     }
     const float r0 = std::min(std::max(10 * Scale, 4.0f), 10.0f) * 0.5f;
-    if (inside(Points[0], r0))
+    if (inside(points[0], r0))
         return RootHandle;
     return NoHandle;
 }

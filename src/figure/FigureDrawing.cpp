@@ -324,17 +324,25 @@ void DrawBitmapSkippingColor(QPainter& canvas, TPoint topLeft, const QImage& bit
 void TFigure::Draw(QPainter& canvas, const TFigureTypeList& types, bool ghost, TPoint offset, float zoom) const
 {
     const TFigureType& type = types.Type(TypeIndex);
+    TPose scratch;
+    const TPose& at = PoseFor(types, scratch);
     for (int i = 0; i < type.SegmentCount; ++i)
-        DrawSegment(canvas, types, i, offset, ghost, zoom);
+        DrawSegmentAt(canvas, type, at, i, offset, ghost, zoom);
 }
 
 void TFigure::DrawSegment(QPainter& canvas, const TFigureTypeList& types, int index, TPoint offset, bool ghost,
                           float zoom) const
 {
-    const TFigureType& type = types.Type(TypeIndex);
+    TPose scratch;
+    DrawSegmentAt(canvas, types.Type(TypeIndex), PoseFor(types, scratch), index, offset, ghost, zoom);
+}
+
+void TFigure::DrawSegmentAt(QPainter& canvas, const TFigureType& type, const TPose& at, int index, TPoint offset,
+                            bool ghost, float zoom) const
+{
     const TSegmentStruct& seg = type.Segments[static_cast<size_t>(index)];
-    const TFloatPoint s = Points[seg.StartHandle];
-    const TFloatPoint e = Points[seg.EndHandle];
+    const TFloatPoint s = at.Points[seg.StartHandle];
+    const TFloatPoint e = at.Points[seg.EndHandle];
     if (seg.Thickness == 0)
         return;
     const float f = Scale * zoom;
@@ -358,12 +366,13 @@ void TFigure::DrawSegment(QPainter& canvas, const TFigureTypeList& types, int in
             GhostBitmap(bitmap, image.TransparentColor, GhostContrast, GhostBrightness);
         }
         // The image's bottom-left corner goes to the start handle (the end handle when flipped).
-        TPoint at{RoundForDrawing(double(zoom) * s.X - o.X) + offset.X, RoundForDrawing(double(zoom) * s.Y - o.Y) + offset.Y};
+        TPoint corner{RoundForDrawing(double(zoom) * s.X - o.X) + offset.X,
+                      RoundForDrawing(double(zoom) * s.Y - o.Y) + offset.Y};
         if (Flipped) {
-            at.X -= RoundForDrawing((double(s.X) - e.X) * zoom);
-            at.Y -= RoundForDrawing((double(s.Y) - e.Y) * zoom);
+            corner.X -= RoundForDrawing((double(s.X) - e.X) * zoom);
+            corner.Y -= RoundForDrawing((double(s.Y) - e.Y) * zoom);
         }
-        DrawBitmapSkippingColor(canvas, at, bitmap, image.TransparentColor);
+        DrawBitmapSkippingColor(canvas, corner, bitmap, image.TransparentColor);
         return;
     }
 
@@ -402,8 +411,10 @@ void DrawSegmentShape(QPainter& canvas, TFloatPoint a, TFloatPoint b, TSegmentKi
 void TFigure::DrawHandles(QPainter& canvas, const TFigureTypeList& types, TColor handleColor, TColor rootColor) const
 {
     const TFigureType& type = types.Type(TypeIndex);
-    const auto at = [this](int handle) {
-        const TFloatPoint p = Points[static_cast<size_t>(handle)];
+    TPose scratch;
+    const TPoints& points = PoseFor(types, scratch).Points;
+    const auto at = [&points](int handle) {
+        const TFloatPoint p = points[static_cast<size_t>(handle)];
         return TPoint{RoundForDrawing(p.X), RoundForDrawing(p.Y)};
     };
     DrawPenDot(canvas, at(0), std::clamp(RoundForDrawing(double(Scale) * 10), 4, 10), rootColor);

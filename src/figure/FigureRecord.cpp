@@ -1,4 +1,3 @@
-#include "core/AngleCache.h"
 #include "core/ByteStream.h"
 #include "figure/Figure.h"
 #include "figure/FigureTypeList.h"
@@ -15,19 +14,32 @@ constexpr double MaxCoordinate = 1e7;
 
 bool Plausible(double value) { return std::isfinite(value) && std::fabs(value) <= MaxCoordinate; }
 
-// Everything CalculateBounds and the drawing code turn into integers: handle positions, and
-// lengths, pen widths and sprite heights at the figure's scale.
-bool PoseIsPlausible(const TFigure& figure, const TFigureType& type)
+// Everything the bounds and the drawing code turn into integers: handle positions, and
+// lengths, pen widths and sprite heights at the figure's scale. No handle lies further from the
+// root than the sum of the segment lengths, so a root that far inside the range clears every
+// handle without the forward pass (the margin covers the rounding of the handles to float).
+bool PoseIsPlausible(const TFigure& figure, const TFigureType& type, const TFigureTypeList& types)
 {
-    for (const TFloatPoint& p : figure.Points)
-        if (!Plausible(p.X) || !Plausible(p.Y))
-            return false;
     const double scale = figure.Scale;
-    for (const TSegmentStruct& seg : type.Segments)
+    double reach = 0;
+    for (const TSegmentStruct& seg : type.Segments) {
         if (!Plausible(seg.Length * scale) || !Plausible(seg.Thickness * scale))
             return false;
+        reach += std::fabs(seg.Length * scale);
+    }
     for (const auto& image : type.Images)
         if (!Plausible((image->ImageHeight + 1.0) * scale))
+            return false;
+
+    const TFloatPoint root = figure.Root();
+    const double limit = MaxCoordinate * 0.99 - reach;
+    bool anglesFinite = true;
+    for (const double angle : figure.Angles)
+        anglesFinite = anglesFinite && std::isfinite(angle);
+    if (anglesFinite && std::fabs(root.X) <= limit && std::fabs(root.Y) <= limit)
+        return true;
+    for (const TFloatPoint& p : figure.PoseOf(types).Points)
+        if (!Plausible(p.X) || !Plausible(p.Y))
             return false;
     return true;
 }
@@ -43,18 +55,12 @@ void TFigure::SaveToStream(ByteWriter& out, const TFigureTypeList& types) const
     if (type.IsSpriteType())
         out.U8(Flipped ? 1 : 0);
     out.Bytes(Angles.data(), static_cast<qsizetype>(Angles.size() * sizeof(double)));
-    out.F32(Points[0].X);
-    out.F32(Points[0].Y);
+    const TFloatPoint at = Root();
+    out.F32(at.X);
+    out.F32(at.Y);
 }
 
-void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types) { LoadPose(in, types, nullptr); }
-
-void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types, TAngleCache& angles)
-{
-    LoadPose(in, types, &angles);
-}
-
-void TFigure::LoadPose(ByteReader& in, const TFigureTypeList& types, TAngleCache* angles)
+void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
 {
     // Read into a new figure and check it against its type before this one changes.
     TFigure figure;
@@ -79,13 +85,7 @@ void TFigure::LoadPose(ByteReader& in, const TFigureTypeList& types, TAngleCache
 
     const float rootX = in.F32();
     const float rootY = in.F32();
-    figure.Points.resize(static_cast<size_t>(type.HandleCount()));
-    figure.Points[0] = TFloatPoint{rootX, rootY};
-    if (angles)
-        figure.ForwardPass(type, *angles);
-    else
-        figure.ForwardPass(type);
-    in.Require(PoseIsPlausible(figure, type));
-    figure.CalculateBounds(types);
+    figure.root = TFloatPoint{rootX, rootY};
+    in.Require(PoseIsPlausible(figure, type, types));
     *this = std::move(figure);
 }

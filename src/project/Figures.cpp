@@ -1,14 +1,18 @@
 #include "project/Figures.h"
 
-#include "core/AngleCache.h"
 #include "core/ByteStream.h"
 #include "figure/FigureTypeList.h"
 
-#include <memory>
 
 void TFigures::SetCount(int count) { Items.resize(static_cast<size_t>(count)); }
 
 void TFigures::Assign(const TFigures& source) { *this = source; }
+
+void TFigures::Pose(const TFigureTypeList& types)
+{
+    for (TFigure& figure : Items)
+        figure.Pose(types);
+}
 
 void TFigures::Draw(QPainter& canvas, const TFigureTypeList& types, bool ghost, float zoom) const
 {
@@ -26,16 +30,10 @@ void TFigures::SaveToStream(ByteWriter& out, const TFigureTypeList& types) const
 
 void TFigures::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
 {
-    const auto angles = std::make_unique<TAngleCache>();
-    LoadFromStream(in, types, *angles);
-}
-
-void TFigures::LoadFromStream(ByteReader& in, const TFigureTypeList& types, TAngleCache& angles)
-{
     TFigures frame;
     frame.BackgroundIndex = in.U8();
     frame.SetCount(in.U8());
     for (TFigure& figure : frame.Items)
-        figure.LoadFromStream(in, types, angles);
+        figure.LoadFromStream(in, types);
     *this = std::move(frame);
 }

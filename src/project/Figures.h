@@ -7,7 +7,6 @@
 #include <vector>
 
 class ByteReader;
-class TAngleCache;
 class ByteWriter;
 class QPainter;
 class TFigureTypeList;
@@ -32,6 +31,8 @@ public:
     void SetCount(int count);
     // Background index and a deep copy of every figure.
     void Assign(const TFigures& source);
+    // Poses every figure (see TFigure::Pose).
+    void Pose(const TFigureTypeList& types);
 
     // Every figure from back to front, without handle markers, at offset (0, 0).
     void Draw(QPainter& canvas, const TFigureTypeList& types, bool ghost, float zoom) const;
@@ -40,6 +41,4 @@ public:
     // Loading checks every figure against `types` and throws the reader's message on damage.
     void SaveToStream(ByteWriter& out, const TFigureTypeList& types) const;
     void LoadFromStream(ByteReader& in, const TFigureTypeList& types);
-    // The same, with the cosines and sines shared across frames (see TAngleCache).
-    void LoadFromStream(ByteReader& in, const TFigureTypeList& types, TAngleCache& angles);
 };

@@ -60,8 +60,9 @@ TFigure InBetweenFigure(const TFigureTypeList& types, const TFigure& a, const TF
     figure.Color = LerpColor(a.Color, b.Color, s);
     for (size_t i = 0; i < figure.Angles.size() && i < b.Angles.size(); ++i)
         figure.Angles[i] = a.Angles[i] + s * ShortTurn(a.Angles[i], b.Angles[i]);
-    const TFloatPoint root{static_cast<float>(Lerp(a.Points[0].X, b.Points[0].X, s)),
-                           static_cast<float>(Lerp(a.Points[0].Y, b.Points[0].Y, s))};
+    const TFloatPoint ra = a.Root();
+    const TFloatPoint rb = b.Root();
+    const TFloatPoint root{static_cast<float>(Lerp(ra.X, rb.X, s)), static_cast<float>(Lerp(ra.Y, rb.Y, s))};
     figure.PlaceRoot(types, root);
     figure.CalculateBounds(types);
     return figure;

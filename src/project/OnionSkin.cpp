@@ -18,11 +18,11 @@ constexpr uint8_t PreviousGhostGreys[TOnionSkin::MaxPreviousFrames] = {0xC0, 0xD
 // so a pure green marks the pixels no ghost covers.
 constexpr QRgb LayerKey = 0xFF00FF00u;
 
-QRect FrameArea(const TFigures& frame, const QRect& canvas)
+QRect FrameArea(const TFigures& frame, const TFigureTypeList& types, const QRect& canvas)
 {
     QRect area;
     for (const TFigure& figure : frame.Items) {
-        const TRect& b = figure.Bounds;
+        const TRect b = figure.PoseOf(types).Bounds;
         if (b.Right > b.Left && b.Bottom > b.Top)
             area = area.united(QRect(QPoint(b.Left, b.Top), QPoint(b.Right - 1, b.Bottom - 1)));
     }
@@ -70,7 +70,7 @@ void DrawGhostLayer(QImage& canvas, const TProject& project, const TGhostLayer& 
         return;
     }
     // Drawn plainly on a layer of its own over the frame's figures, then copied with the tint.
-    const QRect area = FrameArea(*layer.Frame, canvas.rect());
+    const QRect area = FrameArea(*layer.Frame, project.FigureTypes, canvas.rect());
     if (area.isEmpty())
         return;
     QImage ghost(area.size(), QImage::Format_RGB32);

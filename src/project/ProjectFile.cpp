@@ -1,6 +1,5 @@
 #include "project/ProjectFile.h"
 
-#include "core/AngleCache.h"
 #include "core/ByteStream.h"
 #include "core/Compression.h"
 #include "core/FileIO.h"
@@ -186,12 +185,11 @@ void LoadProjectData(ByteReader& in, TProject& project)
     const int frames = ReadFrameCount(in, 4);
     project.Frames.reserve(static_cast<size_t>(frames));
     project.FrameRepeats.reserve(static_cast<size_t>(frames));
-    const auto angles = std::make_unique<TAngleCache>();
     for (int i = 0; i < frames; ++i) {
         const uint16_t repeat = in.U16();
         in.Require(repeat >= 1);
         project.Frames.emplace_back();
-        project.Frames.back().LoadFromStream(in, project.FigureTypes, *angles);
+        project.Frames.back().LoadFromStream(in, project.FigureTypes);
         in.Require(project.Frames.back().BackgroundIndex < project.BackgroundCount());
         project.FrameRepeats.push_back(repeat);
     }
@@ -219,13 +217,12 @@ void LoadProjectDataOld(ByteReader& in, TProject& project)
     const int frames = ReadFrameCount(in, 1);
     project.Frames.reserve(static_cast<size_t>(frames));
     project.FrameRepeats.reserve(static_cast<size_t>(frames));
-    const auto angles = std::make_unique<TAngleCache>();
     for (int i = 0; i < frames; ++i) {
         TFigures frame;
         frame.BackgroundIndex = hasBackground ? 1 : 0;
         frame.SetCount(in.U8());
         for (TFigure& figure : frame.Items)
-            figure.LoadFromStream(in, project.FigureTypes, *angles);
+            figure.LoadFromStream(in, project.FigureTypes);
         project.Frames.push_back(std::move(frame));
         project.FrameRepeats.push_back(1);
     }

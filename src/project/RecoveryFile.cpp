@@ -33,6 +33,8 @@ TRecovered ReadRecoveryData(const QByteArray& data, int currentFrameRate)
     recovered.Edit.EditedFigures.LoadFromStream(in, recovered.Project->FigureTypes);
     in.Require(recovered.Edit.EditedFigures.BackgroundIndex < recovered.Project->BackgroundCount());
     in.Require(in.AtEnd());
+    // The edited frame comes back as the editor had it: with its handles.
+    recovered.Edit.EditedFigures.Pose(recovered.Project->FigureTypes);
     return recovered;
 }
 

@@ -53,7 +53,7 @@ protected:
     const TSegmentStruct& Seg(int i) { return Builder().WorkType().Segments[static_cast<size_t>(i)]; }
     QPoint HandlePos(int h)
     {
-        const TFloatPoint p = Builder().WorkFigure().Points[static_cast<size_t>(h)];
+        const TFloatPoint p = Builder().WorkFigure().Points()[static_cast<size_t>(h)];
         return QPoint(Round(p.X), Round(p.Y));
     }
     QPoint EndPos(int segment) { return HandlePos(Seg(segment).EndHandle); }
@@ -156,8 +156,8 @@ TEST_F(BuilderFormFixture, EditModeReshapesWhilePosingTurnsTheSubtree)
     Drag(HandlePos(1), QPoint(160, 200));  // segment 0 now points straight down
     EXPECT_DOUBLE_EQ(Builder().WorkFigure().Angles[0], HalfPi);
     EXPECT_EQ(Seg(1).Length, childLength);
-    const TFloatPoint h1 = Builder().WorkFigure().Points[1];
-    const TFloatPoint h2 = Builder().WorkFigure().Points[2];
+    const TFloatPoint h1 = Builder().WorkFigure().Points()[1];
+    const TFloatPoint h2 = Builder().WorkFigure().Points()[2];
     EXPECT_NEAR(std::hypot(double(h2.X) - h1.X, double(h2.Y) - h1.Y), childLength, 1e-3);
 }
 
@@ -280,7 +280,7 @@ TEST_F(BuilderFormFixture, StaticFlagsSurviveSaveAndReopenAndReachTheAnimation)
     EXPECT_EQ(added.Segments[1].Static, 1);
     TFigure figure;
     figure.SetFigureType(host.Types, 2);
-    const TFloatPoint end = figure.Points[added.Segments[1].EndHandle];
+    const TFloatPoint end = figure.Points()[added.Segments[1].EndHandle];
     EXPECT_EQ(figure.HandleAt(host.Types, TPoint{Round(end.X), Round(end.Y)}), TFigure::NoHandle);
     EXPECT_EQ(Seg(1).Static, 0);  // the working type stays fully reachable
     EXPECT_FALSE(form.isVisible());
@@ -320,7 +320,7 @@ TEST_F(BuilderFormFixture, RefusedOrDamagedFilesChangeNothing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromHex("0102000100"));
     }
-    const std::vector<TFloatPoint> before = Builder().WorkFigure().Points;
+    const std::vector<TFloatPoint> before = Builder().WorkFigure().Points();
     for (const QString& path : {incompatible, truncated, PathOf("missing.stk")}) {
         ui.AnswerOpen(path);
         form.OpenAction()->trigger();
@@ -328,7 +328,7 @@ TEST_F(BuilderFormFixture, RefusedOrDamagedFilesChangeNothing)
     ASSERT_EQ(ui.Messages().size(), 3);
     EXPECT_EQ(ui.Messages()[0], QStringLiteral("that .stk file is not compatible with this version of Kelto"));
     EXPECT_EQ(Builder().WorkType().SegmentCount, 2);
-    EXPECT_EQ(Builder().WorkFigure().Points, before);
+    EXPECT_EQ(Builder().WorkFigure().Points(), before);
     EXPECT_EQ(Builder().FigureFileName(), good);
     EXPECT_EQ(form.UndoAction()->text(), QStringLiteral("Undo Add"));
 }

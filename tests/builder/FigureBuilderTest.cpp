@@ -16,7 +16,7 @@ protected:
 
     const TFigureType& Type() const { return builder.WorkType(); }
     const TSegmentStruct& Seg(int i) const { return Type().Segments[static_cast<size_t>(i)]; }
-    TFloatPoint Handle(int h) const { return builder.WorkFigure().Points[static_cast<size_t>(h)]; }
+    TFloatPoint Handle(int h) const { return builder.WorkFigure().Points()[static_cast<size_t>(h)]; }
     TFloatPoint EndOf(int segment) const { return Handle(Seg(segment).EndHandle); }
 
     void Click(TPoint p)
@@ -176,12 +176,12 @@ TEST_F(BuilderFixture, DraggingTheRootMovesTheFigureAndKeepsTheSelection)
         Add(1, TPoint{200, 104});
         Click(At(Handle(1)));  // select segment 0
         ASSERT_EQ(builder.SelectedSegment(), 0);
-        const TRect before = builder.WorkFigure().Bounds;
+        const TRect before = builder.WorkFigure().Bounds();
         Drag(TPoint{160, 152}, TPoint{170, 140});
         EXPECT_EQ(Handle(0), (TFloatPoint{170, 140}));
         EXPECT_EQ(EndOf(1), (TFloatPoint{210, 92}));
         EXPECT_FLOAT_EQ(Seg(0).Length, 48);
-        EXPECT_EQ(builder.WorkFigure().Bounds, (TRect{before.Left + 10, before.Top - 12, before.Right + 10,
+        EXPECT_EQ(builder.WorkFigure().Bounds(), (TRect{before.Left + 10, before.Top - 12, before.Right + 10,
                                                       before.Bottom - 12}));
         EXPECT_EQ(builder.SelectedSegment(), 0);
     }
@@ -410,7 +410,7 @@ TEST_F(BuilderFixture, The256thSegmentIsRefused)
     Click(TPoint{160, 152});
     Click(TPoint{100, 100});
     ASSERT_EQ(Type().SegmentCount, 255);
-    EXPECT_EQ(builder.WorkFigure().Points.size(), 256u);
+    EXPECT_EQ(builder.WorkFigure().Points().size(), 256u);
 
     const QString caption = builder.UndoCaption();
     EXPECT_FALSE(builder.StartAddingSegment(skCircle));

@@ -251,17 +251,18 @@ void ExpectProjectMatches(const QJsonObject& json, const TProject& project, int 
             ExpectSameFloat(g["scale"], figure.Scale);
             EXPECT_EQ(g["color"].toInteger(), figure.Color);
             EXPECT_EQ(g["flipped"].toBool(), figure.Flipped);
-            ExpectSameFloat(g["root"][0], figure.Points[0].X);
-            ExpectSameFloat(g["root"][1], figure.Points[0].Y);
+            ExpectSameFloat(g["root"][0], figure.Root().X);
+            ExpectSameFloat(g["root"][1], figure.Root().Y);
             const QJsonArray angles = g["angles"].toArray();
             ASSERT_EQ(angles.size(), static_cast<qsizetype>(figure.Angles.size()));
             for (qsizetype a = 0; a < angles.size(); ++a)
                 ExpectSameDouble(angles[a], figure.Angles[static_cast<size_t>(a)]);
             const QJsonArray points = g["points"].toArray();
-            ASSERT_EQ(points.size(), static_cast<qsizetype>(figure.Points.size()));
+            const TFigure::TPoints handles = figure.PoseOf(project.FigureTypes).Points;
+            ASSERT_EQ(points.size(), static_cast<qsizetype>(handles.size()));
             for (qsizetype p = 0; p < points.size(); ++p) {
-                ExpectSameFloat(points[p][0], figure.Points[static_cast<size_t>(p)].X);
-                ExpectSameFloat(points[p][1], figure.Points[static_cast<size_t>(p)].Y);
+                ExpectSameFloat(points[p][0], handles[static_cast<size_t>(p)].X);
+                ExpectSameFloat(points[p][1], handles[static_cast<size_t>(p)].Y);
             }
         }
     }
@@ -438,9 +439,9 @@ TEST_F(Cli, InfoJsonFloatsReadBackAsTheSameSingles)
     TProject tiny;
     TFigures frame;
     frame.Items.push_back(tiny.NewFigure(TFigureTypeList::StickmanSlot));
-    frame[0].MoveBy({-frame[0].Points[0].X, -frame[0].Points[0].Y});
+    frame[0].MoveBy({-frame[0].Points()[0].X, -frame[0].Points()[0].Y});
     frame[0].MoveBy({awkward, 0.1f});
-    ASSERT_EQ(std::bit_cast<uint32_t>(frame[0].Points[0].X), 0x15AE43FDu);
+    ASSERT_EQ(std::bit_cast<uint32_t>(frame[0].Points()[0].X), 0x15AE43FDu);
     tiny.AppendFrame(frame, 1);
     SaveProject(tiny, Path("tiny"));
 

@@ -65,12 +65,12 @@ TEST_F(CliTween, InsertsTheInBetweensAndWritesTheProject)
     // The only in-between lies at t = 0.5: root and first angle half-way.
     const TFigure& middle = out->Frames[1][0];
     const TFigure& a = project.Frames[0][0];
-    EXPECT_EQ(middle.Points[0], (TFloatPoint{90, 80}));
+    EXPECT_EQ(middle.Root(), (TFloatPoint{90, 80}));
     const TFigure& b = project.Frames[1][0];
     for (size_t i = 0; i < a.Angles.size(); ++i)
         EXPECT_NEAR(middle.Angles[i], (a.Angles[i] + b.Angles[i]) / 2, 1e-12) << i;
     EXPECT_NEAR(middle.Angles[0], a.Angles[0] + HalfPi / 2, 1e-12);
-    EXPECT_EQ(out->Frames[2][0].Points, project.Frames[1][0].Points);
+    EXPECT_EQ(out->Frames[2][0].PoseOf(out->FigureTypes).Points, project.Frames[1][0].Points());
     EXPECT_EQ(ReadWholeFile(Path("walk.klt")), original);
 }
 
@@ -86,11 +86,11 @@ TEST_F(CliTween, EasingCountAndFrameChooseWhereAndHow)
     EXPECT_EQ(out->Frames[3].Count(), 2);
     EXPECT_EQ(out->Frames[4].Count(), 2);
     // The pair stands still (frames 2 and 3 share the pose), so only the count tells.
-    EXPECT_EQ(out->Frames[3][0].Points, project.Frames[1][0].Points);
+    EXPECT_EQ(out->Frames[3][0].PoseOf(out->FigureTypes).Points, project.Frames[1][0].Points());
 
     ASSERT_EQ(RunCli({"tween", Path("walk.klt"), "1", "3", Path("in.klt"), "--ease=in"}).ExitCode, 0);
     // t = 1/4, s = 1/16 of the way from x 40 to 140.
-    EXPECT_FLOAT_EQ(Load("in.klt")->Frames[1][0].Points[0].X, 40 + 100.0f / 16);
+    EXPECT_FLOAT_EQ(Load("in.klt")->Frames[1][0].Root().X, 40 + 100.0f / 16);
 }
 
 TEST_F(CliTween, UsageErrorsExitWithStatus2AndWriteNothing)

@@ -13,7 +13,7 @@ TEST_F(EditorTest, StartsWithOneBlackStickmanAtTheCentre)
     EXPECT_EQ(stickman.TypeIndex, TFigureTypeList::StickmanSlot);
     EXPECT_EQ(stickman.Color, 0u);
     EXPECT_FLOAT_EQ(stickman.Scale, 1.0f);
-    EXPECT_EQ(stickman.Points[0], (TFloatPoint{252, 212}));
+    EXPECT_EQ(stickman.Points()[0], (TFloatPoint{252, 212}));
     EXPECT_EQ(editor->FrameLabel(), "Frame 1");
     EXPECT_EQ(editor->ScaleValue(), 100);
     EXPECT_EQ(editor->EditedFrame(), -1);
@@ -24,7 +24,7 @@ TEST_F(EditorTest, StartsWithOneBlackStickmanAtTheCentre)
     // White canvas, orange root mark of the current figure, black body.
     EXPECT_EQ(CanvasColor(0, 0), 0xFFFFFFu);
     EXPECT_EQ(CanvasColor(252, 212), TEditCanvas::SelectedRootColor);
-    const TFloatPoint neck = stickman.Points[1];
+    const TFloatPoint neck = stickman.Points()[1];
     EXPECT_EQ(CanvasColor(252, static_cast<int>((212 + neck.Y) / 2)), 0u);
     // Handle marks of the current figure's other handles are red.
     EXPECT_EQ(CanvasColor(SegmentEnd(0, StickmanForearm).X, SegmentEnd(0, StickmanForearm).Y), TEditCanvas::CurrentHandleColor);
@@ -33,19 +33,19 @@ TEST_F(EditorTest, StartsWithOneBlackStickmanAtTheCentre)
 TEST_F(EditorTest, DraggingAHandTurnsTheForearmAboutTheElbowAndKeepsItsLength)
 {
     const TSegmentStruct& forearm = Types().Type(1).Segments[StickmanForearm];
-    const TFloatPoint elbow = Figure(0).Points[forearm.StartHandle];
-    const std::vector<TFloatPoint> before = Figure(0).Points;
+    const TFloatPoint elbow = Figure(0).Points()[forearm.StartHandle];
+    const std::vector<TFloatPoint> before = Figure(0).Points();
 
     Drag(SegmentEnd(0, StickmanForearm), {TPoint{150, 150}, TPoint{140, 100}});
 
     const TFigure& figure = Figure(0);
-    EXPECT_EQ(figure.Points[forearm.StartHandle], elbow);
-    EXPECT_NEAR(Distance(elbow, figure.Points[forearm.EndHandle]), forearm.Length, 1e-3);
+    EXPECT_EQ(figure.Points()[forearm.StartHandle], elbow);
+    EXPECT_NEAR(Distance(elbow, figure.Points()[forearm.EndHandle]), forearm.Length, 1e-3);
     EXPECT_NEAR(figure.Angles[StickmanForearm], SegmentAngleFromPoints(elbow, TFloatPoint{140, 100}), 1e-9);
     // Every other handle stays where it was.
     for (size_t h = 0; h < before.size(); ++h) {
         if (h != forearm.EndHandle) {
-            EXPECT_EQ(figure.Points[h], before[h]) << "handle " << h;
+            EXPECT_EQ(figure.Points()[h], before[h]) << "handle " << h;
         }
     }
     EXPECT_EQ(editor->DragTarget(), TEditor::NoDrag);
@@ -53,12 +53,12 @@ TEST_F(EditorTest, DraggingAHandTurnsTheForearmAboutTheElbowAndKeepsItsLength)
 
 TEST_F(EditorTest, DraggingTheRootMovesTheWholeFigure)
 {
-    const std::vector<TFloatPoint> before = Figure(0).Points;
-    const TRect bounds = Figure(0).Bounds;
+    const std::vector<TFloatPoint> before = Figure(0).Points();
+    const TRect bounds = Figure(0).Bounds();
     Drag(TPoint{252, 212}, {TPoint{260, 215}, TPoint{272, 202}});
     for (size_t h = 0; h < before.size(); ++h)
-        EXPECT_EQ(Figure(0).Points[h], (TFloatPoint{before[h].X + 20, before[h].Y - 10})) << "handle " << h;
-    EXPECT_EQ(Figure(0).Bounds, (TRect{bounds.Left + 20, bounds.Top - 10, bounds.Right + 20, bounds.Bottom - 10}));
+        EXPECT_EQ(Figure(0).Points()[h], (TFloatPoint{before[h].X + 20, before[h].Y - 10})) << "handle " << h;
+    EXPECT_EQ(Figure(0).Bounds(), (TRect{bounds.Left + 20, bounds.Top - 10, bounds.Right + 20, bounds.Bottom - 10}));
 }
 
 TEST_F(EditorTest, PressOnSharedHandlesPicksTheFrontFigure)
@@ -105,9 +105,9 @@ TEST_F(EditorTest, ADragEndsWhenTheCurrentFigureChangesOtherwise)
     ASSERT_EQ(editor->DragTarget(), StickmanForearm);
     editor->Wheel(true);
     EXPECT_EQ(editor->DragTarget(), TEditor::NoDrag);
-    const std::vector<TFloatPoint> before = Figure(0).Points;
+    const std::vector<TFloatPoint> before = Figure(0).Points();
     editor->MouseMove(TPoint{10, 10});
-    EXPECT_EQ(Figure(0).Points, before);
+    EXPECT_EQ(Figure(0).Points(), before);
 
     editor->MouseDown(SegmentEnd(0, StickmanForearm));
     editor->AddFigure(1);
@@ -211,11 +211,11 @@ TEST_F(PartialRedrawTest, FiguresReachedOnlyThroughAChainOfOverlapsAreRedrawn)
     Drag(TPoint{252, 212}, {TPoint{240, 212}});
     ui.AnswerColor(0x0000FF);  // the arms of the second and third cross: red over black
     editor->ChooseColor();
-    ASSERT_TRUE(RectsOverlap(Figure(0).Bounds, Figure(1).Bounds));
-    ASSERT_TRUE(RectsOverlap(Figure(1).Bounds, Figure(2).Bounds));
-    const TRect far{Figure(0).Bounds.Left - 8, Figure(0).Bounds.Top - 8, Figure(0).Bounds.Right + 8,
-                    Figure(0).Bounds.Bottom + 18};
-    ASSERT_FALSE(RectsOverlap(far, Figure(2).Bounds));
+    ASSERT_TRUE(RectsOverlap(Figure(0).Bounds(), Figure(1).Bounds()));
+    ASSERT_TRUE(RectsOverlap(Figure(1).Bounds(), Figure(2).Bounds()));
+    const TRect far{Figure(0).Bounds().Left - 8, Figure(0).Bounds().Top - 8, Figure(0).Bounds().Right + 8,
+                    Figure(0).Bounds().Bottom + 18};
+    ASSERT_FALSE(RectsOverlap(far, Figure(2).Bounds()));
 
     editor->MouseDown(TPoint{120, 212});
     ASSERT_EQ(editor->CurrentFigure(), 0);
@@ -261,7 +261,7 @@ TEST_F(EditorTest, GreenFigureIsDrawnInGreen)
 {
     ui.AnswerColor(0x008000);
     editor->ChooseColor();
-    const TFloatPoint neck = Figure(0).Points[1];
+    const TFloatPoint neck = Figure(0).Points()[1];
     EXPECT_EQ(CanvasColor(252, static_cast<int>((212 + neck.Y) / 2)), 0x008000u);
 }
 

@@ -35,7 +35,7 @@ TEST_F(FigureCommandsTest, AddFigurePutsANewCurrentFigureAtTheCentre)
     editor->FigureTypeChosen(0);
     ASSERT_EQ(editor->EditedFigures().Count(), 2);
     EXPECT_EQ(editor->CurrentFigure(), 1);
-    EXPECT_EQ(Figure(1).Points[0], (TFloatPoint{252, 212}));
+    EXPECT_EQ(Figure(1).Points()[0], (TFloatPoint{252, 212}));
     EXPECT_FLOAT_EQ(Figure(1).Scale, 1.0f);
     EXPECT_EQ(editor->ScaleValue(), 100);
     // Adding does not make the project unsaved.
@@ -93,7 +93,7 @@ TEST_F(FigureCommandsTest, RemovingAnUnusedTypeMovesTheLastTypeIntoItsSlot)
     editor->AddFigure(c);
     editor->NextFrame();  // frame 0 holds a Stickman and a C
     editor->AddFigure(a);
-    const std::vector<TFloatPoint> cPose = Figure(1).Points;
+    const std::vector<TFloatPoint> cPose = Figure(1).Points();
     ui.AnswerYes();
     editor->DeleteCurrentFigure();  // the only A
     EXPECT_EQ(ui.Questions(), QStringList{TEditor::UnusedTypeQuestion});
@@ -103,7 +103,7 @@ TEST_F(FigureCommandsTest, RemovingAnUnusedTypeMovesTheLastTypeIntoItsSlot)
     EXPECT_EQ(Types().Type(2).SegmentCount, 4);
     EXPECT_EQ(TypesOf(editor->EditedFigures()), (std::vector<int>{1, 2}));
     EXPECT_EQ(TypesOf(Project().Frames[0]), (std::vector<int>{1, 2}));
-    EXPECT_EQ(Figure(1).Points, cPose);
+    EXPECT_EQ(Figure(1).Points(), cPose);
     editor->DrawFigures();  // every figure still fits its type
 }
 
@@ -176,20 +176,20 @@ TEST_F(FigureCommandsTest, FrontAndBackKeepTheOrderOfTheOthers)
 
 TEST_F(FigureCommandsTest, FlipTwiceRestoresThePoseAndCenterMovesTheRoot)
 {
-    const std::vector<TFloatPoint> before = Figure(0).Points;
+    const std::vector<TFloatPoint> before = Figure(0).Points();
     editor->FlipCurrentFigure();
     EXPECT_TRUE(Figure(0).Flipped);
-    EXPECT_EQ(Figure(0).Points[0], before[0]);
-    EXPECT_NEAR(Figure(0).Points[5].X - 252, -(before[5].X - 252), 1e-3);
+    EXPECT_EQ(Figure(0).Points()[0], before[0]);
+    EXPECT_NEAR(Figure(0).Points()[5].X - 252, -(before[5].X - 252), 1e-3);
     editor->FlipCurrentFigure();
     EXPECT_FALSE(Figure(0).Flipped);
     for (size_t h = 0; h < before.size(); ++h) {
-        EXPECT_NEAR(Figure(0).Points[h].X, before[h].X, 1e-3);
-        EXPECT_NEAR(Figure(0).Points[h].Y, before[h].Y, 1e-3);
+        EXPECT_NEAR(Figure(0).Points()[h].X, before[h].X, 1e-3);
+        EXPECT_NEAR(Figure(0).Points()[h].Y, before[h].Y, 1e-3);
     }
     Drag(TPoint{252, 212}, {TPoint{40, 30}});
     editor->CenterCurrentFigure();
-    EXPECT_EQ(Figure(0).Points[0], (TFloatPoint{252, 212}));
+    EXPECT_EQ(Figure(0).Points()[0], (TFloatPoint{252, 212}));
 }
 
 TEST_F(FigureCommandsTest, ColourDialogStartsFromTheFigureColourAndCancelChangesNothing)

@@ -26,7 +26,7 @@ protected:
     const TFigure& Figure(int i) { return editor->EditedFigures()[i]; }
 
     static TPoint Pixel(TFloatPoint p) { return TPoint{static_cast<int>(std::lround(p.X)), static_cast<int>(std::lround(p.Y))}; }
-    TPoint HandlePoint(int figure, int handle) { return Pixel(Figure(figure).Points[static_cast<size_t>(handle)]); }
+    TPoint HandlePoint(int figure, int handle) { return Pixel(Figure(figure).Points()[static_cast<size_t>(handle)]); }
     TPoint SegmentEnd(int figure, int segment)
     {
         const TSegmentStruct& seg = Types().Type(Figure(figure).TypeIndex).Segments[static_cast<size_t>(segment)];

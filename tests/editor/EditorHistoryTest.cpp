@@ -285,7 +285,7 @@ TEST_F(EditorHistoryTest, UndoAndRedoInterleavedOverFrameInsertsAndDeletesKeepIn
     const auto roots = [this] {
         std::vector<float> xs;
         for (const TFigures& frame : Project().Frames)
-            xs.push_back(frame[0].Points[0].X);
+            xs.push_back(frame[0].Points()[0].X);
         return xs;
     };
     const std::vector<float> start = roots();
@@ -313,7 +313,7 @@ TEST_F(EditorHistoryTest, UndoAndRedoInterleavedOverFrameInsertsAndDeletesKeepIn
     EXPECT_EQ(editor->EditedFrame(), 0);
     editor->Undo();
     editor->Undo();  // the drag
-    EXPECT_EQ(editor->EditedFigures()[0].Points[0].X, start[0]);
+    EXPECT_EQ(editor->EditedFigures()[0].Points()[0].X, start[0]);
     editor->Undo();  // Insert Frame
     EXPECT_EQ(roots(), start);
     EXPECT_EQ(editor->Thumbnails().Count(), 2);
@@ -329,7 +329,7 @@ TEST_F(EditorHistoryTest, UndoAndRedoInterleavedOverFrameInsertsAndDeletesKeepIn
 
 TEST_F(EditorHistoryTest, HistoryIsBoundedAndDropsTheOldestSteps)
 {
-    const float x0 = Figure(0).Points[0].X;
+    const float x0 = Figure(0).Points()[0].X;
     const int steps = THistory::Depth + 10;
     for (int i = 0; i < steps; ++i)
         DragRoot(0, 1, 0);
@@ -337,7 +337,7 @@ TEST_F(EditorHistoryTest, HistoryIsBoundedAndDropsTheOldestSteps)
     while (editor->CanUndo())
         editor->Undo();
     // The first ten drags can no longer be undone.
-    EXPECT_EQ(Figure(0).Points[0].X, x0 + 10);
+    EXPECT_EQ(Figure(0).Points()[0].X, x0 + 10);
 }
 
 TEST_F(EditorHistoryTest, NewAndOpenEmptyTheHistory)

@@ -12,7 +12,7 @@ protected:
             Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X + 10, HandlePoint(0, 0).Y}});
         }
     }
-    float StoredRootX(int frame) { return Project().Frames[static_cast<size_t>(frame)][0].Points[0].X; }
+    float StoredRootX(int frame) { return Project().Frames[static_cast<size_t>(frame)][0].Points()[0].X; }
 };
 
 TEST_F(InBetweensEditorTest, InsertsBetweenThePopupFrameAndItsSuccessorAndKeepsTheEditedFrame)
@@ -37,8 +37,8 @@ TEST_F(InBetweensEditorTest, InsertsBetweenThePopupFrameAndItsSuccessorAndKeepsT
     EXPECT_EQ(editor->EditedFrame(), 5);
     EXPECT_EQ(editor->FrameLabel(), "Frame 6");
     EXPECT_EQ(editor->BevelFrame(), 5);
-    EXPECT_EQ(editor->EditedFigures()[0].Points, edited[0].Points);
-    EXPECT_EQ(Project().Frames[5][0].Points, edited[0].Points);
+    EXPECT_EQ(editor->EditedFigures()[0].Points(), edited[0].Points());
+    EXPECT_EQ(Project().Frames[5][0].Points(), edited[0].Points());
     EXPECT_FALSE(editor->ProjectSaved());
     // The thumbnails of the new frames are theirs, not copies of a neighbour's.
     EXPECT_NE(editor->Thumbnail(2), editor->Thumbnail(0));
@@ -81,7 +81,7 @@ TEST_F(InBetweensEditorTest, TheGhostOfTheNextKeyFrameBecomesTheLastInBetween)
     StoreFrames(2);  // roots 252, 262
     editor->FrameClick(1);
     const TFigure& figure = editor->EditedFigures()[0];
-    const int bodyY = static_cast<int>((figure.Points[0].Y + figure.Points[1].Y) / 2);
+    const int bodyY = static_cast<int>((figure.Points()[0].Y + figure.Points()[1].Y) / 2);
     // The ghost of frame 0 lies on x 249..255; the in-between's at 257 reaches x 259.
     EXPECT_EQ(editor->Canvas().BackBitmap().pixel(250, bodyY), qRgb(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(editor->Canvas().BackBitmap().pixel(259, bodyY), qRgb(255, 255, 255));
@@ -98,7 +98,7 @@ TEST_F(InBetweensEditorTest, AnInsertionIsOneUndoStepWithTheFrameWrittenBack)
     StoreFrames(3);
     editor->FrameClick(1);
     Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X, HandlePoint(0, 0).Y + 20}});
-    const float movedY = editor->EditedFigures()[0].Points[0].Y;
+    const float movedY = editor->EditedFigures()[0].Points()[0].Y;
     editor->FramePopup(0);
     ui.AnswerInBetweens(5, TEasing::In);
     editor->InsertInBetweens();
@@ -111,13 +111,13 @@ TEST_F(InBetweensEditorTest, AnInsertionIsOneUndoStepWithTheFrameWrittenBack)
     EXPECT_EQ(editor->EditedFrame(), 1);
     EXPECT_EQ(editor->FrameLabel(), "Frame 2");
     // The drag is the step before; the stored frame is back as it was before the insertion.
-    EXPECT_EQ(editor->EditedFigures()[0].Points[0].Y, movedY);
+    EXPECT_EQ(editor->EditedFigures()[0].Points()[0].Y, movedY);
     EXPECT_EQ(editor->UndoName(), "Move Figure");
 
     editor->Redo();
     EXPECT_EQ(editor->FrameCount(), 8);
     EXPECT_EQ(editor->EditedFrame(), 6);
-    EXPECT_EQ(Project().Frames[6][0].Points[0].Y, movedY);
+    EXPECT_EQ(Project().Frames[6][0].Points()[0].Y, movedY);
     EXPECT_FLOAT_EQ(StoredRootX(1), 252 + 10.0f / 36);  // t = 1/6, s = 1/36
 }
 
@@ -131,7 +131,7 @@ TEST_F(InBetweensEditorTest, AFrameBeforeTheKeyStaysWhereItIs)
     EXPECT_EQ(editor->FrameCount(), 7);
     EXPECT_EQ(editor->EditedFrame(), 0);
     EXPECT_EQ(editor->FrameLabel(), "Frame 1");
-    EXPECT_EQ(editor->EditedFigures()[0].Points[0].X, 252.0f);
+    EXPECT_EQ(editor->EditedFigures()[0].Points()[0].X, 252.0f);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
     QPoint Body(int frame)
     {
         const TFigure& figure = Project().Frames[static_cast<size_t>(frame)][0];
-        return QPoint(FirstRoot + Step * frame, static_cast<int>((figure.Points[0].Y + figure.Points[1].Y) / 2));
+        return QPoint(FirstRoot + Step * frame, static_cast<int>((figure.Points()[0].Y + figure.Points()[1].Y) / 2));
     }
 
     QRgb Back(int frame) { return editor->Canvas().BackBitmap().pixel(Body(frame)); }

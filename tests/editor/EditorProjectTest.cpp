@@ -86,7 +86,7 @@ TEST_F(ProjectLifecycleTest, TheSaveWritesBackTheEditedStoredFrame)
     editor->NewProject();
     editor->OpenProject(PathOf("edited.klt"));
     ASSERT_EQ(editor->FrameCount(), 1);
-    EXPECT_EQ(Project().Frames[0][0].Points[0], (TFloatPoint{100, 90}));
+    EXPECT_EQ(Project().Frames[0][0].Root(), (TFloatPoint{100, 90}));
 }
 
 TEST_F(ProjectLifecycleTest, OpeningShowsTheEndFrameAfterTheLastStoredFrame)
@@ -104,7 +104,7 @@ TEST_F(ProjectLifecycleTest, OpeningShowsTheEndFrameAfterTheLastStoredFrame)
     EXPECT_EQ(editor->Thumbnails().Count(), 2);
     EXPECT_EQ(editor->EditedFrame(), -1);
     EXPECT_EQ(editor->FrameLabel(), "Frame 3");
-    EXPECT_EQ(Figure(0).Points[0], (TFloatPoint{300, 212}));
+    EXPECT_EQ(Figure(0).Points()[0], (TFloatPoint{300, 212}));
     EXPECT_EQ(editor->FrameRate(), 20);
     EXPECT_TRUE(editor->ProjectSaved());
     EXPECT_EQ(editor->Thumbnail(1).size(), QSize(65, 55));
@@ -177,11 +177,11 @@ TEST_F(ProjectLifecycleTest, OptionsWithoutFramesCentreEveryFigure)
     EXPECT_TRUE(editor->ApplyOptions(300, 200, true));
     EXPECT_TRUE(ui.Calls().empty());
     EXPECT_EQ(editor->Canvas().Image().size(), QSize(300, 200));
-    EXPECT_EQ(Figure(0).Points[0], (TFloatPoint{150, 100}));
-    EXPECT_EQ(Figure(1).Points[0], (TFloatPoint{150, 100}));
+    EXPECT_EQ(Figure(0).Points()[0], (TFloatPoint{150, 100}));
+    EXPECT_EQ(Figure(1).Points()[0], (TFloatPoint{150, 100}));
     // New keeps the new size and centres its Stickman in it.
     editor->NewProject();
-    EXPECT_EQ(Figure(0).Points[0], (TFloatPoint{150, 100}));
+    EXPECT_EQ(Figure(0).Points()[0], (TFloatPoint{150, 100}));
     EXPECT_EQ(editor->Canvas().Image().size(), QSize(300, 200));
 }
 
@@ -197,7 +197,7 @@ TEST_F(ProjectLifecycleTest, OptionsWithFramesAskAndRebuildTheThumbnails)
     ui.AnswerYes();
     EXPECT_TRUE(editor->ApplyOptions(850, 425, true));
     EXPECT_EQ(Project().AnimationWidth, 850);
-    EXPECT_EQ(Figure(0).Points[0], (TFloatPoint{252, 212}));  // figures keep their coordinates
+    EXPECT_EQ(Figure(0).Points()[0], (TFloatPoint{252, 212}));  // figures keep their coordinates
     EXPECT_EQ(editor->Thumbnail(0).size(), QSize(110, 55));
     EXPECT_FALSE(editor->ProjectSaved());
 }

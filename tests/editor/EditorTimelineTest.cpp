@@ -20,7 +20,7 @@ protected:
             Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X + 10, HandlePoint(0, 0).Y}});
         }
     }
-    float RootX(const TFigures& frame) { return frame[0].Points[0].X; }
+    float RootX(const TFigures& frame) { return frame[0].Points()[0].X; }
     float StoredRootX(int frame) { return RootX(Project().Frames[static_cast<size_t>(frame)]); }
 };
 
@@ -35,9 +35,9 @@ TEST_F(TimelineTest, NextFrameAppendsAFrameAThumbnailAndTheGhost)
     EXPECT_FALSE(editor->ProjectSaved());
     ASSERT_EQ(editor->Thumbnails().Count(), 1);
     EXPECT_EQ(editor->Thumbnail(0).size(), QSize(65, 55));
-    EXPECT_EQ(Project().Frames[0][0].Points, Figure(0).Points);
+    EXPECT_EQ(Project().Frames[0][0].Points(), Figure(0).Points());
     // The ghost lies under the unchanged figure: light grey in the background bitmap.
-    const TFloatPoint neck = Figure(0).Points[1];
+    const TFloatPoint neck = Figure(0).Points()[1];
     const QRgb ghost = editor->Canvas().BackBitmap().pixel(252, static_cast<int>((212 + neck.Y) / 2));
     EXPECT_EQ(ghost, qRgb(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(editor->BevelRect(), QRect(3 + 65 + 1, 1, 70, 59));
@@ -61,21 +61,21 @@ TEST_F(TimelineTest, FrameBoxAndThumbnailPlaces)
 TEST_F(TimelineTest, ClickingAThumbnailEditsACopyAndDiscardsTheEndFrame)
 {
     StoreFrames(3);
-    const float endRoot = Figure(0).Points[0].X;
+    const float endRoot = Figure(0).Points()[0].X;
     editor->FrameClick(1);
     EXPECT_EQ(editor->EditedFrame(), 1);
     EXPECT_EQ(editor->RepeatValue(), 2);
-    EXPECT_EQ(Figure(0).Points[0].X, StoredRootX(1));
+    EXPECT_EQ(Figure(0).Points()[0].X, StoredRootX(1));
     Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X, HandlePoint(0, 0).Y + 30}});
     editor->SetRepeatValue(9);
     // Next Frame writes the edited frame back and returns to a copy of the last frame.
     editor->NextFrame();
     EXPECT_EQ(editor->EditedFrame(), -1);
     EXPECT_EQ(editor->FrameCount(), 3);
-    EXPECT_EQ(Project().Frames[1][0].Points[0].Y, 242.0f);
+    EXPECT_EQ(Project().Frames[1][0].Points()[0].Y, 242.0f);
     EXPECT_EQ(Project().FrameRepeats[1], 9);
-    EXPECT_EQ(Figure(0).Points[0].X, StoredRootX(2));
-    EXPECT_NE(Figure(0).Points[0].X, endRoot);
+    EXPECT_EQ(Figure(0).Points()[0].X, StoredRootX(2));
+    EXPECT_NE(Figure(0).Points()[0].X, endRoot);
     EXPECT_EQ(editor->FrameLabel(), "Frame 4");
     EXPECT_EQ(editor->RepeatValue(), 1);
 }
@@ -108,7 +108,7 @@ TEST_F(TimelineTest, InsertAtPCopiesTheFrameBeforeIt)
     EXPECT_EQ(Project().FrameRepeats, (std::vector<uint16_t>{1, 2, 3, 3}));
     EXPECT_EQ(editor->EditedFrame(), 2);
     EXPECT_EQ(editor->FrameLabel(), "Frame 3");
-    EXPECT_EQ(Figure(0).Points[0].X, roots[1]);
+    EXPECT_EQ(Figure(0).Points()[0].X, roots[1]);
     EXPECT_EQ(editor->Thumbnail(2), editor->Thumbnail(1));
 }
 
@@ -121,7 +121,7 @@ TEST_F(TimelineTest, DeleteOfTheEditedFrameGoesToTheEndFrame)
     EXPECT_EQ(editor->FrameCount(), 2);
     EXPECT_EQ(editor->EditedFrame(), -1);
     EXPECT_EQ(editor->FrameLabel(), "Frame 3");
-    EXPECT_EQ(Figure(0).Points[0].X, StoredRootX(1));
+    EXPECT_EQ(Figure(0).Points()[0].X, StoredRootX(1));
     EXPECT_EQ(editor->BevelRect(), QRect(3 + 68 + 65 + 1, 1, 70, 59));
 }
 
@@ -129,13 +129,13 @@ TEST_F(TimelineTest, DeleteOfAnEarlierFrameKeepsTheEditedFrame)
 {
     StoreFrames(4);
     editor->FrameClick(3);
-    const float edited = Figure(0).Points[0].X;
+    const float edited = Figure(0).Points()[0].X;
     Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X, 300}});  // unsaved change survives
     editor->FramePopup(1);
     editor->DeleteFrame();
     EXPECT_EQ(editor->EditedFrame(), 2);
     EXPECT_EQ(editor->FrameLabel(), "Frame 3");
-    EXPECT_EQ(Figure(0).Points[0], (TFloatPoint{edited, 300}));
+    EXPECT_EQ(Figure(0).Points()[0], (TFloatPoint{edited, 300}));
     EXPECT_EQ(editor->BevelRect(), QRect(3 + 2 * 68 - 2, 1, 70, 59));
     EXPECT_EQ(editor->RepeatValue(), 4);
 }
@@ -169,14 +169,14 @@ TEST_F(TimelineTest, DeleteOfTheOnlyFrameKeepsTheCanvasFiguresAsTheEndFrame)
 {
     StoreFrames(1);
     editor->FrameClick(0);
-    const std::vector<TFloatPoint> shown = Figure(0).Points;
+    const std::vector<TFloatPoint> shown = Figure(0).Points();
     editor->FramePopup(0);
     editor->DeleteFrame();
     EXPECT_EQ(editor->FrameCount(), 0);
     EXPECT_EQ(editor->Thumbnails().Count(), 0);
     EXPECT_EQ(editor->EditedFrame(), -1);
     EXPECT_EQ(editor->FrameLabel(), "Frame 1");
-    EXPECT_EQ(Figure(0).Points, shown);
+    EXPECT_EQ(Figure(0).Points(), shown);
     EXPECT_EQ(editor->BevelRect(), QRect(1, 1, 59, 59));
     // The ghost of the deleted frame is gone at once: the background is plain white.
     const QImage& back = editor->Canvas().BackBitmap();
@@ -343,7 +343,7 @@ TEST(Thumbnails, AFigureAtTheBottomRightShowsAtTheThumbnailsBottomRight)
         TFigures frame;
         frame.Items.push_back(project.NewFigure(2));
         const TFloatPoint at{static_cast<float>(c.width - 20), static_cast<float>(c.height - 20)};
-        frame[0].MoveBy({at.X - frame[0].Points[0].X, at.Y - frame[0].Points[0].Y});
+        frame[0].MoveBy({at.X - frame[0].Points()[0].X, at.Y - frame[0].Points()[0].Y});
 
         const double factor = static_cast<double>(c.height) / ThumbHeight;
         const QPoint centre(static_cast<int>(at.X / factor), static_cast<int>(at.Y / factor));
@@ -394,7 +394,7 @@ TEST_P(FrameStepTest, StepsLikeAThumbnailClick)
     editor->StepFrame(c.Step);
     EXPECT_EQ(editor->EditedFrame(), c.Expected) << c.Label;
     const int shown = c.Expected < 0 ? 2 : c.Expected;  // the end frame starts as the last frame
-    EXPECT_EQ(Figure(0).Points[0].X, Project().Frames[static_cast<size_t>(shown)][0].Points[0].X) << c.Label;
+    EXPECT_EQ(Figure(0).Points()[0].X, Project().Frames[static_cast<size_t>(shown)][0].Points()[0].X) << c.Label;
     EXPECT_EQ(editor->FrameLabel(), QStringLiteral("Frame %1").arg(c.Expected < 0 ? 4 : c.Expected + 1)) << c.Label;
 }
 

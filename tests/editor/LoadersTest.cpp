@@ -171,7 +171,7 @@ TEST_F(LoadersTest, YesToTheDimensionQuestionAdoptsThePictureSize)
     loaders->LoadBackground();
     ASSERT_EQ(Project().BackgroundCount(), 2);
 
-    const TFloatPoint root = Figure(0).Points[0];
+    const TFloatPoint root = Figure(0).Points()[0];
     ui.AnswerOpen(WriteBmpFile("second.bmp", TwoColours(60, 20, 10, Green, Blue)));
     ui.AnswerYes();
     loaders->LoadBackground();
@@ -189,7 +189,7 @@ TEST_F(LoadersTest, YesToTheDimensionQuestionAdoptsThePictureSize)
     EXPECT_EQ(BackgroundPixel(1, 40, 0), White);
     EXPECT_EQ(editor->BackgroundSelection(), 2);
     // The figures keep their places.
-    EXPECT_EQ(Figure(0).Points[0], root);
+    EXPECT_EQ(Figure(0).Points()[0], root);
 }
 
 TEST_F(LoadersTest, NoToTheDimensionQuestionFitsThePicture)

@@ -46,7 +46,7 @@ protected:
     TEditor& Editor() { return form->Editor(); }
     QPoint HandleOnCanvas(int figure, int handle)
     {
-        const TFloatPoint p = Editor().EditedFigures()[figure].Points[static_cast<size_t>(handle)];
+        const TFloatPoint p = Editor().EditedFigures()[figure].Points()[static_cast<size_t>(handle)];
         return QPoint(qRound(p.X), qRound(p.Y));
     }
 

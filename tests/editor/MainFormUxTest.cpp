@@ -72,7 +72,7 @@ protected:
     TEditor& Editor() { return form->Editor(); }
     QPoint Handle(int figure, int handle)
     {
-        const TFloatPoint p = Editor().EditedFigures()[figure].Points[static_cast<size_t>(handle)];
+        const TFloatPoint p = Editor().EditedFigures()[figure].Points()[static_cast<size_t>(handle)];
         return QPoint(static_cast<int>(std::lround(p.X)), static_cast<int>(std::lround(p.Y)));
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

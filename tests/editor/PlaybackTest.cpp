@@ -70,7 +70,7 @@ TEST_F(EditorPlaybackTest, PlayShowsStoredFramesAndStopRestoresTheEditView)
     }
     EXPECT_EQ(labels, (QStringList{"Frame 3", "Frame 4", "Frame 5", "Frame 1", "Frame 2", "Frame 3"}));
     // The canvas shows the frame without handle marks: the root is drawn black, not orange.
-    const TPoint root = Pixel(Project().Frames[2][0].Points[0]);
+    const TPoint root = Pixel(Project().Frames[2][0].Points()[0]);
     EXPECT_EQ(CanvasColor(root.X, root.Y), 0u);
 
     editor->Stop();

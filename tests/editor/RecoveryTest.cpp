@@ -58,8 +58,8 @@ protected:
     {
         TScriptedInteraction otherUi;
         TEditor other(otherUi);
-        const TPoint root = TPoint{static_cast<int>(other.EditedFigures()[0].Points[0].X),
-                                   static_cast<int>(other.EditedFigures()[0].Points[0].Y)};
+        const TPoint root = TPoint{static_cast<int>(other.EditedFigures()[0].Points()[0].X),
+                                   static_cast<int>(other.EditedFigures()[0].Points()[0].Y)};
         for (int i = 0; i < 3; ++i) {
             other.MouseDown(root);
             other.MouseMove(TPoint{root.X + 10 * (i + 1), root.Y});

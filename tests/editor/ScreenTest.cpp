@@ -142,7 +142,7 @@ TEST_F(ScreenTest, CanvasPixelsAreSolidBlocksOfDevicePixels)
     const QImage shot = form.EditImage()->grab().toImage();
     ASSERT_EQ(shot.size(), QSize(505 * 2, 425 * 2));
     // The Stickman's root handle mark, orange, at the canvas centre.
-    const TFloatPoint root = form.Editor().EditedFigures()[0].Points[0];
+    const TFloatPoint root = form.Editor().EditedFigures()[0].Points()[0];
     const int x = qRound(root.X) * 2;
     const int y = qRound(root.Y) * 2;
     const QRgb mark = shot.pixel(x, y);

@@ -453,7 +453,7 @@ TEST_F(DrawingFixture, DrawingStaysInsideBounds)
                 DrawHandles(f);
                 const QRect painted = ExtentWhere(canvas, [](TColor c) { return c != White; });
                 ASSERT_FALSE(painted.isEmpty());
-                const QRect bounds(QPoint(f.Bounds.Left, f.Bounds.Top), QPoint(f.Bounds.Right - 1, f.Bounds.Bottom - 1));
+                const QRect bounds(QPoint(f.Bounds().Left, f.Bounds().Top), QPoint(f.Bounds().Right - 1, f.Bounds().Bottom - 1));
                 EXPECT_TRUE(bounds.contains(painted)) << painted.left() << "," << painted.top() << " "
                                                       << painted.right() << "," << painted.bottom();
             }

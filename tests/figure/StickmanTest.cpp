@@ -39,13 +39,13 @@ TEST(Stickman, DefaultPose)
                                    {19.1342f, 46.1940f},
                                    {-38.2683f, 92.3880f},
                                    {38.2683f, 92.3880f}};
-    ASSERT_EQ(f.Points.size(), 11u);
+    ASSERT_EQ(f.Points().size(), 11u);
     for (int h = 0; h < 11; ++h) {
-        EXPECT_NEAR(f.Points[static_cast<size_t>(h)].X, expected[h][0], 5e-5) << "handle " << h;
-        EXPECT_NEAR(f.Points[static_cast<size_t>(h)].Y, expected[h][1], 5e-5) << "handle " << h;
+        EXPECT_NEAR(f.Points()[static_cast<size_t>(h)].X, expected[h][0], 5e-5) << "handle " << h;
+        EXPECT_NEAR(f.Points()[static_cast<size_t>(h)].Y, expected[h][1], 5e-5) << "handle " << h;
     }
     f.MoveBy(FloatPoint(253, 181));
-    EXPECT_EQ(f.Points[0], FloatPoint(253, 181));
-    EXPECT_NEAR(f.Points[2].X, 253, 1e-4);
-    EXPECT_NEAR(f.Points[2].Y, 85, 1e-4);
+    EXPECT_EQ(f.Points()[0], FloatPoint(253, 181));
+    EXPECT_NEAR(f.Points()[2].X, 253, 1e-4);
+    EXPECT_NEAR(f.Points()[2].Y, 85, 1e-4);
 }

@@ -88,17 +88,17 @@ TEST_F(InBetweensTest, APairIsInterpolatedAndPosedAtEachStep)
         SCOPED_TRACE(k);
         ASSERT_EQ(frames[k].Count(), 1);
         const TFigure& f = frames[k][0];
-        EXPECT_FLOAT_EQ(f.Points[0].X, static_cast<float>(100 + 100 * s[k]));
-        EXPECT_FLOAT_EQ(f.Points[0].Y, static_cast<float>(50 + 100 * s[k]));
+        EXPECT_FLOAT_EQ(f.Points()[0].X, static_cast<float>(100 + 100 * s[k]));
+        EXPECT_FLOAT_EQ(f.Points()[0].Y, static_cast<float>(50 + 100 * s[k]));
         EXPECT_DOUBLE_EQ(f.Angles[0], HalfPi * s[k]);
         EXPECT_FLOAT_EQ(f.Scale, static_cast<float>(1 + s[k]));
         // The handle follows from root, angle and scale; the bounds are those of the new pose.
-        const TFloatPoint end = PolarPoint(f.Points[0], 40 * f.Scale, f.Angles[0]);
-        EXPECT_EQ(f.Points[1], end);
+        const TFloatPoint end = PolarPoint(f.Points()[0], 40 * f.Scale, f.Angles[0]);
+        EXPECT_EQ(f.Points()[1], end);
         TFigure recomputed = f;
         recomputed.CalculateBounds(project.FigureTypes);
-        EXPECT_EQ(f.Bounds, recomputed.Bounds);
-        EXPECT_NE(f.Bounds, a[0].Bounds);
+        EXPECT_EQ(f.Bounds(), recomputed.Bounds());
+        EXPECT_NE(f.Bounds(), a[0].Bounds());
     }
     // Channels rounded to nearest, not truncated: red 0..8, green 0..255, blue 0..16.
     EXPECT_EQ(frames[0].Items[0].Color, 0x01'10'00u);  // 0.5 -> 0 (halves to even), 15.94 -> 16, 1
@@ -143,11 +143,11 @@ TEST_F(InBetweensTest, UnpairedFiguresAndBackgroundSwitchAtTheMiddle)
         const TFigures& source = showsB[k] ? b : a;
         ASSERT_EQ(frames[k].Count(), 3);
         EXPECT_EQ(frames[k].BackgroundIndex, source.BackgroundIndex);
-        EXPECT_FLOAT_EQ(frames[k][0].Points[0].X, 25.0f * (k + 1));
+        EXPECT_FLOAT_EQ(frames[k][0].Points()[0].X, 25.0f * (k + 1));
         for (int j = 1; j < 3; ++j) {
             EXPECT_EQ(frames[k][j].TypeIndex, source[j].TypeIndex);
             EXPECT_EQ(frames[k][j].Flipped, source[j].Flipped);
-            EXPECT_EQ(frames[k][j].Points, source[j].Points);
+            EXPECT_EQ(frames[k][j].Points(), source[j].Points());
             EXPECT_EQ(frames[k][j].Angles, source[j].Angles);
         }
     }
@@ -176,7 +176,7 @@ TEST_F(InBetweensTest, FiguresWithoutAPartnerAppearOnTheirSideOfTheMiddle)
         EXPECT_EQ(frames[2].Count(), c.CountAfter);
         EXPECT_EQ(frames[3].Count(), c.CountAfter);
         // The pair moves with s = e(0.2) = 0.36 of the way.
-        EXPECT_NEAR(frames[0][0].Points[0].X, c.A[0].Points[0].X + 0.36 * (c.B[0].Points[0].X - c.A[0].Points[0].X),
+        EXPECT_NEAR(frames[0][0].Points()[0].X, c.A[0].Points()[0].X + 0.36 * (c.B[0].Points()[0].X - c.A[0].Points()[0].X),
                     1e-4);
     }
     // Two empty frames give empty in-betweens.
@@ -193,11 +193,11 @@ TEST_F(InBetweensTest, InsertionPlacesTheFramesAfterTheKeyWithRepeatOne)
     EXPECT_EQ(project.FrameRepeats, (std::vector<uint16_t>{7, 1, 1, 8, 9}));
     const float roots[] = {0, 30, 60, 90, 500};
     for (int i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ(project.Frames[static_cast<size_t>(i)][0].Points[0].X, roots[i]) << i;
+        EXPECT_FLOAT_EQ(project.Frames[static_cast<size_t>(i)][0].Points()[0].X, roots[i]) << i;
 
     InsertInBetweens(project, 3, 1, TEasing::Linear);
     ASSERT_EQ(project.FrameCount(), 6);
-    EXPECT_FLOAT_EQ(project.Frames[4][0].Points[0].X, 295.0f);
+    EXPECT_FLOAT_EQ(project.Frames[4][0].Points()[0].X, 295.0f);
     EXPECT_EQ(project.FrameRepeats.back(), 9);
 }
 
@@ -221,7 +221,7 @@ TEST_F(InBetweensTest, RefusedInsertionsChangeNothing)
                   QString::fromLatin1(c.Message));
         ASSERT_EQ(project.FrameCount(), 2);
         EXPECT_EQ(project.FrameRepeats, (std::vector<uint16_t>{3, 4}));
-        EXPECT_FLOAT_EQ(project.Frames[1][0].Points[0].X, 90.0f);
+        EXPECT_FLOAT_EQ(project.Frames[1][0].Points()[0].X, 90.0f);
     }
     InsertInBetweens(project, 0, 100, TEasing::InOut);
     EXPECT_EQ(project.FrameCount(), 102);

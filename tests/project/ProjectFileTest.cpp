@@ -206,8 +206,9 @@ TEST(ProjectFile, SaveLoadSaveGivesIdenticalBytes)
     const TFigure& original = project.Frames[3][2];
     const TFigure& back = loaded->Frames[3][2];
     EXPECT_TRUE(back.Flipped);
-    EXPECT_EQ(back.Points, original.Points);
-    EXPECT_EQ(back.Bounds, original.Bounds);
+    const TFigure::TPose pose = back.PoseOf(loaded->FigureTypes);
+    EXPECT_EQ(pose.Points, original.Points());
+    EXPECT_EQ(pose.Bounds, original.Bounds());
 
     // Adopting and saving again still gives the same bytes.
     TProject current;
@@ -275,13 +276,14 @@ TEST(ProjectFile, LoadedFiguresArePosedExactlyAsTheirAnglesSay)
     for (const TFigures& stored : loaded->Frames) {
         for (const TFigure& figure : stored.Items) {
             TFigure plain = figure;
-            plain.ForwardPass(loaded->FigureTypes.Type(plain.TypeIndex));
+            plain.ForwardPass(loaded->FigureTypes);
             plain.CalculateBounds(loaded->FigureTypes);
-            ASSERT_EQ(figure.Points, plain.Points);
-            ASSERT_EQ(figure.Bounds, plain.Bounds);
+            const TFigure::TPose pose = figure.PoseOf(loaded->FigureTypes);
+            ASSERT_EQ(pose.Points, plain.Points());
+            ASSERT_EQ(pose.Bounds, plain.Bounds());
         }
     }
-    EXPECT_GT(loaded->Frames[0][1].Points.size(), TFigure::InlineHandles);
+    EXPECT_GT(loaded->Frames[0][1].PoseOf(loaded->FigureTypes).Points.size(), TFigure::InlineHandles);
 }
 
 TEST(ProjectFile, SaveProjectWritesNameDotKltAndReplacesIt)
@@ -499,7 +501,7 @@ TEST(ProjectFile, OldFilesLoadAsTheOlderFormatSays)
     EXPECT_EQ(project->Frames[0].BackgroundIndex, 0);
     EXPECT_EQ(project->Frames[1].BackgroundIndex, 0);
     EXPECT_EQ(project->Frames[1][0].TypeIndex, 1);
-    EXPECT_EQ(project->Frames[1][0].Points[0], (TFloatPoint{51, 60}));
+    EXPECT_EQ(project->Frames[1][0].Root(), (TFloatPoint{51, 60}));
     EXPECT_EQ(project->FrameRate, 33);  // not stored: the current rate stays
 
     struct Case {

@@ -29,10 +29,10 @@ TEST(Figures, SetCountKeepsTheFiguresBelowAndAddsFiguresWithoutAType)
     const TFigure first = frame[0];
     frame.SetCount(1);
     ASSERT_EQ(frame.Count(), 1);
-    EXPECT_EQ(frame[0].Points, first.Points);
+    EXPECT_EQ(frame[0].Points(), first.Points());
     frame.SetCount(3);
-    EXPECT_EQ(frame[0].Points, first.Points);
-    EXPECT_TRUE(frame[1].Points.empty());
+    EXPECT_EQ(frame[0].Points(), first.Points());
+    EXPECT_TRUE(frame[1].Points().empty());
     EXPECT_EQ(frame[2].Scale, 1.0f);
     EXPECT_EQ(frame[2].Color, 0u);
     EXPECT_FALSE(frame[2].Flipped);
@@ -50,7 +50,7 @@ TEST(Figures, AssignIsADeepCopyWithTheBackgroundIndex)
     EXPECT_EQ(copy.BackgroundIndex, 3);
     ASSERT_EQ(copy.Count(), 1);
     copy[0].MoveBy(TFloatPoint{1, 1});
-    EXPECT_NE(copy[0].Points[0], source[0].Points[0]);
+    EXPECT_NE(copy[0].Points()[0], source[0].Points()[0]);
 
     TFigures empty;
     empty.BackgroundIndex = 2;
@@ -91,7 +91,7 @@ TEST(Project, NewProjectLeavesOneBlackStickmanAtTheCentre)
     ASSERT_EQ(edited.Count(), 1);
     EXPECT_EQ(edited.BackgroundIndex, 0);
     EXPECT_EQ(edited[0].TypeIndex, 1);
-    EXPECT_EQ(edited[0].Points[0], (TFloatPoint{252, 212}));
+    EXPECT_EQ(edited[0].Points()[0], (TFloatPoint{252, 212}));
     EXPECT_EQ(edited[0].Color, 0u);
     EXPECT_EQ(edited[0].Scale, 1.0f);
 }

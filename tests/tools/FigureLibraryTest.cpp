@@ -76,7 +76,7 @@ protected:
     {
         SCOPED_TRACE(when);
         const TRect drawn = DrawnExtent();
-        const TRect& b = figure.Bounds;
+        const TRect& b = figure.Bounds();
         EXPECT_GE(drawn.Width(), 20);
         EXPECT_GE(drawn.Height(), 20);
         EXPECT_GE(drawn.Left, b.Left);
@@ -93,8 +93,8 @@ protected:
     {
         for (int i = 0; i < Type().SegmentCount; ++i) {
             const TSegmentStruct& seg = Type().Segments[static_cast<size_t>(i)];
-            const TFloatPoint s = figure.Points[seg.StartHandle];
-            const TFloatPoint e = figure.Points[seg.EndHandle];
+            const TFloatPoint s = figure.Points()[seg.StartHandle];
+            const TFloatPoint e = figure.Points()[seg.EndHandle];
             EXPECT_NEAR(std::hypot(e.X - s.X, e.Y - s.Y), seg.Length * figure.Scale, 0.01) << "segment " << i;
         }
     }
@@ -118,11 +118,11 @@ TEST_P(LibraryFigureTest, EveryHandleAndTheRootCanBeGrabbed)
         if (seg.Static)
             continue;
         ++posable;
-        const TFloatPoint end = figure.Points[seg.EndHandle];
+        const TFloatPoint end = figure.Points()[seg.EndHandle];
         EXPECT_EQ(figure.HandleAt(types, TPoint{Round(end.X), Round(end.Y)}), i) << "segment " << i;
     }
     EXPECT_GE(posable, 1);
-    const TFloatPoint root = figure.Points[0];
+    const TFloatPoint root = figure.Points()[0];
     EXPECT_EQ(figure.HandleAt(types, TPoint{Round(root.X), Round(root.Y)}), TFigure::RootHandle);
 }
 
@@ -134,7 +134,7 @@ TEST_P(LibraryFigureTest, PosesFlipsAndScalesInOnePiece)
         const TSegmentStruct& seg = Type().Segments[static_cast<size_t>(i)];
         if (seg.Static)
             continue;
-        const TFloatPoint start = figure.Points[seg.StartHandle];
+        const TFloatPoint start = figure.Points()[seg.StartHandle];
         figure.DragSegmentEnd(types, i, PolarPoint(start, seg.Length, figure.Angles[static_cast<size_t>(i)] + 0.3));
     }
     ExpectSegmentsKeepTheirLengths();

@@ -47,7 +47,7 @@ std::unique_ptr<TProject> DemoScene()
     for (const TPlacement& p : Scene) {
         const int slot = p.type.isEmpty() ? TFigureTypeList::StickmanSlot : LibraryType(*project, p.type);
         TFigure figure = project->NewFigure(static_cast<uint8_t>(slot));
-        const TFloatPoint centre = figure.Points[0];
+        const TFloatPoint centre = figure.Root();
         figure.MoveBy(FloatPoint(p.root.X - centre.X, p.root.Y - centre.Y));
         figure.Color = p.color;
         frame.Items.push_back(figure);
