@@ -74,6 +74,18 @@ void BM_InflateFileAlone(benchmark::State& state)
 }
 BENCHMARK(BM_InflateFileAlone)->Unit(benchmark::kMillisecond);
 
+// The project loader's own inflate (growing its buffer as the stream unfolds), for telling
+// the inflate from the parsing in the load.
+void BM_InflateProjectFile(benchmark::State& state)
+{
+    const Files& files = TestFiles();
+    for (auto _ : state) {
+        const QByteArray data = InflateProjectFile(files.File);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_InflateProjectFile)->Unit(benchmark::kMillisecond);
+
 void BM_LoadProject(benchmark::State& state)
 {
     const Files& files = TestFiles();

@@ -40,40 +40,62 @@ void CompressStream(const QByteArray& source, QByteArray& dest, int level)
     dest.resize(start + static_cast<qsizetype>(written));
 }
 
-void DecompressStream(const QByteArray& source, qsizetype position, QByteArray& dest, qsizetype limit)
+TInflateEnd InflateAppending(const QByteArray& source, qsizetype position, QByteArray& dest, qsizetype limit)
 {
-    if (position < 0 || position > source.size())
-        throw KeltoError("Error");
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw KeltoError("Error");
+    if (position < 0 || position > source.size() || inflateInit(&zs) != Z_OK)
+        return TInflateEnd::Invalid;
+    const qsizetype packed = source.size() - position;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.constData() + position));
-    zs.avail_in = static_cast<uInt>(source.size() - position);
+    zs.avail_in = static_cast<uInt>(packed);
 
-    constexpr qsizetype blockSize = 4096;
+    // Room for everything in one go when the data unpacks to at most 8 times its packed size, as
+    // projects and figure types do (about 5 times); denser data doubles the room as it comes. At
+    // most one byte past the limit, which shows a stream that goes beyond it.
     const qsizetype start = dest.size();
-    int result = Z_OK;
-    while (result != Z_STREAM_END) {
-        const qsizetype before = dest.size();
-        // At most one byte past the limit, which shows a stream that goes beyond it.
-        const qsizetype block = std::min(blockSize, limit + 1 - (before - start));
-        dest.resize(before + block);
-        zs.next_out = reinterpret_cast<Bytef*>(dest.data() + before);
-        zs.avail_out = static_cast<uInt>(block);
-        result = inflate(&zs, Z_NO_FLUSH);
-        dest.resize(before + block - static_cast<qsizetype>(zs.avail_out));
+    const qsizetype most = limit + 1;
+    qsizetype room = std::min(most, std::max<qsizetype>(4096, packed * 8));
+    TInflateEnd end = TInflateEnd::Complete;
+    for (;;) {
+        const qsizetype used = dest.size() - start;
+        dest.resize(start + room);
+        zs.next_out = reinterpret_cast<Bytef*>(dest.data() + start + used);
+        zs.avail_out = static_cast<uInt>(room - used);
+        const int result = inflate(&zs, Z_NO_FLUSH);
+        dest.resize(start + room - static_cast<qsizetype>(zs.avail_out));
         if (dest.size() - start > limit) {
-            inflateEnd(&zs);
-            dest.resize(start);
-            throw KeltoError("the file inflates to more data than any real file holds");
+            end = TInflateEnd::TooLarge;
+            break;
         }
-        if (result == Z_BUF_ERROR && zs.avail_in == 0)
-            break;  // the source ended before the stream did: keep what came
-        if (result != Z_OK && result != Z_STREAM_END) {
-            inflateEnd(&zs);
-            dest.resize(start);
-            throw KeltoError("Error");
+        if (result == Z_STREAM_END)
+            break;
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            end = TInflateEnd::Invalid;
+            break;
         }
+        if (zs.avail_out > 0 && zs.avail_in == 0) {
+            end = TInflateEnd::SourceEnded;  // the source ends inside the stream
+            break;
+        }
+        if (zs.avail_out == 0)
+            room = std::min(most, room * 2);
     }
     inflateEnd(&zs);
+    return end;
+}
+
+void DecompressStream(const QByteArray& source, qsizetype position, QByteArray& dest, qsizetype limit)
+{
+    const qsizetype start = dest.size();
+    switch (InflateAppending(source, position, dest, limit)) {
+    case TInflateEnd::Complete:
+    case TInflateEnd::SourceEnded:  // keep what came
+        return;
+    case TInflateEnd::TooLarge:
+        dest.resize(start);
+        throw KeltoError("the file inflates to more data than any real file holds");
+    case TInflateEnd::Invalid:
+        dest.resize(start);
+        throw KeltoError("Error");
+    }
 }

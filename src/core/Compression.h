@@ -8,6 +8,18 @@
 // Appends one complete zlib stream of all of `source` to `dest`.
 void CompressStream(const QByteArray& source, QByteArray& dest, int level);
 
+// Inflates the zlib stream that starts at `position` of `source` and appends the data to `dest`,
+// at most `limit` bytes of it; the buffer is sized once for data that unpacks to up to 8 times its
+// packed size and grows by doubling beyond. Tells how the stream ended; on Invalid or TooLarge
+// `dest` may hold part of the data.
+enum class TInflateEnd {
+    Complete,     // the stream ended, its checksum matched
+    SourceEnded,  // the source ended inside the stream
+    TooLarge,     // more than `limit` bytes
+    Invalid,      // not a zlib stream, or damaged
+};
+TInflateEnd InflateAppending(const QByteArray& source, qsizetype position, QByteArray& dest, qsizetype limit);
+
 // Inflates the zlib stream that starts at `position` of `source` and appends the data to `dest`;
 // it stops at the end of the stream or of the source. Invalid data raises KeltoError("Error");
 // more than `limit` inflated bytes raise a KeltoError that says so, so a small hostile file

@@ -14,14 +14,14 @@ constexpr double MaxCoordinate = 1e7;
 
 bool Plausible(double value) { return std::isfinite(value) && std::fabs(value) <= MaxCoordinate; }
 
-// Everything the bounds and the drawing code turn into integers: handle positions, and
-// lengths, pen widths and sprite heights at the figure's scale. No handle lies further from the
-// root than the sum of the segment lengths, so a root that far inside the range clears every
-// handle without the forward pass (the margin covers the rounding of the handles to float).
-bool PoseIsPlausible(const TFigure& figure, const TFigureType& type, const TFigureTypeList& types)
+// Everything the bounds and the drawing code turn into integers: lengths, pen widths and sprite
+// heights at the figure's scale, and the handle positions. No handle lies further from the root
+// than the sum of the segment lengths, so a root that far inside the range clears every handle
+// without the forward pass (the margin covers the rounding of the handles to float); a figure
+// that fails this quick test is posed and its handles checked one by one.
+bool ScaledTypeIsPlausible(const TFigureType& type, double scale, double& reach)
 {
-    const double scale = figure.Scale;
-    double reach = 0;
+    reach = 0;
     for (const TSegmentStruct& seg : type.Segments) {
         if (!Plausible(seg.Length * scale) || !Plausible(seg.Thickness * scale))
             return false;
@@ -30,14 +30,23 @@ bool PoseIsPlausible(const TFigure& figure, const TFigureType& type, const TFigu
     for (const auto& image : type.Images)
         if (!Plausible((image->ImageHeight + 1.0) * scale))
             return false;
+    return true;
+}
 
-    const TFloatPoint root = figure.Root();
+bool WithinReach(TFloatPoint root, const char* angles, size_t count, double reach)
+{
     const double limit = MaxCoordinate * 0.99 - reach;
     bool anglesFinite = true;
-    for (const double angle : figure.Angles)
+    for (size_t i = 0; i < count; ++i) {
+        double angle;
+        std::memcpy(&angle, angles + i * sizeof(double), sizeof angle);
         anglesFinite = anglesFinite && std::isfinite(angle);
-    if (anglesFinite && std::fabs(root.X) <= limit && std::fabs(root.Y) <= limit)
-        return true;
+    }
+    return anglesFinite && std::fabs(root.X) <= limit && std::fabs(root.Y) <= limit;
+}
+
+bool HandlesArePlausible(const TFigure& figure, const TFigureTypeList& types)
+{
     for (const TFloatPoint& p : figure.PoseOf(types).Points)
         if (!Plausible(p.X) || !Plausible(p.Y))
             return false;
@@ -62,30 +71,41 @@ void TFigure::SaveToStream(ByteWriter& out, const TFigureTypeList& types) const
 
 void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
 {
-    // Read into a new figure and check it against its type before this one changes.
-    TFigure figure;
-    figure.TypeIndex = in.U8();
+    // Everything is read and checked before this figure changes.
+    const uint8_t typeIndex = in.U8();
     // Slot 0 (the builder's working type) is never saved; the type must exist and have segments.
-    in.Require(figure.TypeIndex >= TFigureTypeList::StickmanSlot && figure.TypeIndex < types.Count());
-    const TFigureType& type = types.Type(figure.TypeIndex);
+    in.Require(typeIndex >= TFigureTypeList::StickmanSlot && typeIndex < types.Count());
+    const TFigureType& type = types.Type(typeIndex);
     in.Require(type.SegmentCount > 0);
 
-    figure.Scale = in.F32();
-    in.Require(std::isfinite(figure.Scale));
-    figure.Color = in.U32();
-    if (type.IsSpriteType())
-        figure.Flipped = in.U8() != 0;
-
+    const float scale = in.F32();
+    double reach = 0;
+    in.Require(std::isfinite(scale) && ScaledTypeIsPlausible(type, scale, reach));
+    const TColor color = in.U32();
+    const bool flipped = type.IsSpriteType() && in.U8() != 0;
+    // The angles are one block of doubles, copied straight from the data (Skip checks the length).
     const size_t segments = type.SegmentCount;
-    // The angles are one block of doubles; copied straight from the data (Skip checks the length).
-    const char* stored = in.Data().constData() + in.Position();
+    const char* angles = in.Data().constData() + in.Position();
     in.Skip(static_cast<qsizetype>(segments * sizeof(double)));
-    figure.Angles.resize(segments);
-    std::memcpy(figure.Angles.data(), stored, segments * sizeof(double));
-
     const float rootX = in.F32();
     const float rootY = in.F32();
-    figure.root = TFloatPoint{rootX, rootY};
-    in.Require(PoseIsPlausible(figure, type, types));
-    *this = std::move(figure);
+
+    const TFloatPoint storedRoot{rootX, rootY};
+    if (!WithinReach(storedRoot, angles, segments, reach)) {
+        TFigure probe;
+        probe.TypeIndex = typeIndex;
+        probe.Scale = scale;
+        probe.Flipped = flipped;
+        probe.Angles.AssignBytes(angles, segments);
+        probe.root = storedRoot;
+        in.Require(HandlesArePlausible(probe, types));
+    }
+
+    Angles.AssignBytes(angles, segments);  // the one step that can fail (a long list on the heap): first
+    TypeIndex = typeIndex;
+    Scale = scale;
+    Color = color;
+    Flipped = flipped;
+    root = storedRoot;
+    pose.reset();
 }

@@ -121,6 +121,23 @@ public:
         const std::vector<T> values(first, last);
         Assign(values.data(), values.size());
     }
+    // `n` elements copied from their bytes, which need not be aligned (as read from a file).
+    void AssignBytes(const void* source, size_t n)
+    {
+        if (n > MaxSize)
+            throw std::length_error("TPoseArray: too many elements");
+        if (n > capacity()) {
+            count = 0;
+            Reallocate(n);
+        }
+        // A full inline array is the common case of a loaded figure; a copy of known size is
+        // a few moves instead of a call.
+        if (n == Inline && !OnHeap())
+            std::memcpy(static_cast<void*>(InlineItems()), source, Inline * sizeof(T));
+        else
+            std::memcpy(static_cast<void*>(data()), source, n * sizeof(T));
+        count = static_cast<uint16_t>(n);
+    }
     void push_back(const T& value)
     {
         const T copy = value;  // `value` may live in this array

@@ -6,8 +6,6 @@
 #include "core/KeltoError.h"
 #include "project/Project.h"
 
-#include <zlib.h>
-
 #include <atomic>
 
 namespace {
@@ -73,39 +71,17 @@ int ReadFrameCount(ByteReader& in, qsizetype leastBytesPerFrame)
 // anywhere, even inside its checksum, is refused.
 QByteArray InflateProjectFile(const QByteArray& file)
 {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw KeltoError(QStringLiteral("Error"));
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.constData()));
-    zs.avail_in = static_cast<uInt>(file.size());
-    const qsizetype limit = ProjectDataLimit();
     QByteArray data;
-    qsizetype capacity = std::max<qsizetype>(4096, file.size() * 4);
-    int result = Z_OK;
-    while (result != Z_STREAM_END) {
-        const qsizetype used = data.size();
-        // Room for one byte past the limit shows a stream that goes beyond it.
-        capacity = std::min(std::max(capacity, used * 2), limit + 1);
-        data.resize(capacity);
-        zs.next_out = reinterpret_cast<Bytef*>(data.data() + used);
-        zs.avail_out = static_cast<uInt>(capacity - used);
-        result = inflate(&zs, Z_NO_FLUSH);
-        data.resize(capacity - static_cast<qsizetype>(zs.avail_out));
-        if (data.size() > limit) {
-            inflateEnd(&zs);
-            throw KeltoError(DamagedProjectMessage);
-        }
-        if (result == Z_BUF_ERROR && zs.avail_in == 0) {
-            inflateEnd(&zs);
-            throw KeltoError(DamagedProjectMessage);  // the file ends inside the stream
-        }
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-            inflateEnd(&zs);
-            throw KeltoError(QStringLiteral("Error"));
-        }
+    switch (InflateAppending(file, 0, data, ProjectDataLimit())) {
+    case TInflateEnd::Complete:
+        return data;
+    case TInflateEnd::SourceEnded:
+    case TInflateEnd::TooLarge:
+        throw KeltoError(DamagedProjectMessage);
+    case TInflateEnd::Invalid:
+        break;
     }
-    inflateEnd(&zs);
-    return data;
+    throw KeltoError(QStringLiteral("Error"));
 }
 
 QString RemoveExtention(const QString& name)
