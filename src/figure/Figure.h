@@ -112,6 +112,16 @@ public:
     // derived pose is checked to stay within drawable coordinates.
     void SaveToStream(ByteWriter& out, const TFigureTypeList& types) const;
     void LoadFromStream(ByteReader& in, const TFigureTypeList& types);
+    // What reading a record finds out about a type at a scale, kept from one record to the next
+    // (the figures of a frame, and the frames of an animation, mostly share both). Only for the
+    // records of one figure type list that does not change meanwhile.
+    struct TRecordChecks {
+        int TypeIndex = -1;
+        float Scale = 0;
+        bool Sprite = false;
+        double Reach = 0;  // the sum of the segment lengths at the scale
+    };
+    void LoadFromStream(ByteReader& in, const TFigureTypeList& types, TRecordChecks& checks);
 
 private:
     const TPose& HeldPose() const;

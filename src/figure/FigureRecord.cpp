@@ -2,6 +2,7 @@
 #include "figure/Figure.h"
 #include "figure/FigureTypeList.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -71,6 +72,12 @@ void TFigure::SaveToStream(ByteWriter& out, const TFigureTypeList& types) const
 
 void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
 {
+    TRecordChecks checks;
+    LoadFromStream(in, types, checks);
+}
+
+void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types, TRecordChecks& checks)
+{
     // Everything is read and checked before this figure changes.
     const uint8_t typeIndex = in.U8();
     // Slot 0 (the builder's working type) is never saved; the type must exist and have segments.
@@ -79,10 +86,14 @@ void TFigure::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
     in.Require(type.SegmentCount > 0);
 
     const float scale = in.F32();
-    double reach = 0;
-    in.Require(std::isfinite(scale) && ScaledTypeIsPlausible(type, scale, reach));
+    if (checks.TypeIndex != typeIndex || std::bit_cast<uint32_t>(checks.Scale) != std::bit_cast<uint32_t>(scale)) {
+        double reach = 0;
+        in.Require(std::isfinite(scale) && ScaledTypeIsPlausible(type, scale, reach));
+        checks = TRecordChecks{typeIndex, scale, type.IsSpriteType(), reach};
+    }
+    const double reach = checks.Reach;
     const TColor color = in.U32();
-    const bool flipped = type.IsSpriteType() && in.U8() != 0;
+    const bool flipped = checks.Sprite && in.U8() != 0;
     // The angles are one block of doubles, copied straight from the data (Skip checks the length).
     const size_t segments = type.SegmentCount;
     const char* angles = in.Data().constData() + in.Position();

@@ -30,10 +30,16 @@ void TFigures::SaveToStream(ByteWriter& out, const TFigureTypeList& types) const
 
 void TFigures::LoadFromStream(ByteReader& in, const TFigureTypeList& types)
 {
+    TFigure::TRecordChecks checks;
+    LoadFromStream(in, types, checks);
+}
+
+void TFigures::LoadFromStream(ByteReader& in, const TFigureTypeList& types, TFigure::TRecordChecks& checks)
+{
     TFigures frame;
     frame.BackgroundIndex = in.U8();
     frame.SetCount(in.U8());
     for (TFigure& figure : frame.Items)
-        figure.LoadFromStream(in, types);
+        figure.LoadFromStream(in, types, checks);
     *this = std::move(frame);
 }

@@ -41,4 +41,7 @@ public:
     // Loading checks every figure against `types` and throws the reader's message on damage.
     void SaveToStream(ByteWriter& out, const TFigureTypeList& types) const;
     void LoadFromStream(ByteReader& in, const TFigureTypeList& types);
+    // The same, with what the figure records found out kept for the next ones (see
+    // TFigure::TRecordChecks).
+    void LoadFromStream(ByteReader& in, const TFigureTypeList& types, TFigure::TRecordChecks& checks);
 };

@@ -161,11 +161,12 @@ void LoadProjectData(ByteReader& in, TProject& project)
     const int frames = ReadFrameCount(in, 4);
     project.Frames.reserve(static_cast<size_t>(frames));
     project.FrameRepeats.reserve(static_cast<size_t>(frames));
+    TFigure::TRecordChecks checks;
     for (int i = 0; i < frames; ++i) {
         const uint16_t repeat = in.U16();
         in.Require(repeat >= 1);
         project.Frames.emplace_back();
-        project.Frames.back().LoadFromStream(in, project.FigureTypes);
+        project.Frames.back().LoadFromStream(in, project.FigureTypes, checks);
         in.Require(project.Frames.back().BackgroundIndex < project.BackgroundCount());
         project.FrameRepeats.push_back(repeat);
     }
@@ -193,12 +194,13 @@ void LoadProjectDataOld(ByteReader& in, TProject& project)
     const int frames = ReadFrameCount(in, 1);
     project.Frames.reserve(static_cast<size_t>(frames));
     project.FrameRepeats.reserve(static_cast<size_t>(frames));
+    TFigure::TRecordChecks checks;
     for (int i = 0; i < frames; ++i) {
         TFigures frame;
         frame.BackgroundIndex = hasBackground ? 1 : 0;
         frame.SetCount(in.U8());
         for (TFigure& figure : frame.Items)
-            figure.LoadFromStream(in, project.FigureTypes);
+            figure.LoadFromStream(in, project.FigureTypes, checks);
         project.Frames.push_back(std::move(frame));
         project.FrameRepeats.push_back(1);
     }
