@@ -89,6 +89,29 @@ TEST_F(ProjectLifecycleTest, TheSaveWritesBackTheEditedStoredFrame)
     EXPECT_EQ(Project().Frames[0][0].Root(), (TFloatPoint{100, 90}));
 }
 
+// Stored frames of an opened project hold no handles until edited; visiting one and leaving
+// it unchanged is no step, and its handles answer the pointer.
+TEST_F(ProjectLifecycleTest, AnOpenedFrameLeftUnchangedIsNoStepAndItsHandlesAnswer)
+{
+    editor->NextFrame();
+    Drag(TPoint{252, 212}, {TPoint{300, 200}});
+    editor->NextFrame();
+    editor->SaveProject(PathOf("two"));
+    editor->NewProject();
+    editor->OpenProject(PathOf("two.klt"));
+    ASSERT_FALSE(editor->CanUndo());
+
+    editor->FrameClick(0);
+    editor->FrameClick(1);
+    editor->FrameClick(0);
+    EXPECT_FALSE(editor->CanUndo());
+
+    editor->FrameClick(1);
+    Drag(TPoint{300, 200}, {TPoint{200, 150}});
+    EXPECT_EQ(Figure(0).Root(), (TFloatPoint{200, 150}));
+    EXPECT_TRUE(editor->CanUndo());
+}
+
 TEST_F(ProjectLifecycleTest, OpeningShowsTheEndFrameAfterTheLastStoredFrame)
 {
     editor->SetFrameRate(20);

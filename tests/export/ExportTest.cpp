@@ -9,6 +9,7 @@
 #include "images/BmpCodec.h"
 #include "project/FrameDrawing.h"
 #include "project/Project.h"
+#include "project/ProjectFile.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -123,6 +124,34 @@ TEST_F(ExportTest, DelaysAreRepeatTimesDelay)
     EXPECT_EQ(Delays(*image), (std::vector<int>{7, 21, 14}));
     // Without the palette option every frame keeps its own 256-entry table.
     EXPECT_EQ(image->Frame(2).ColorMap.ColorCount(), 256);
+}
+
+// The frames of a loaded project hold no handles until the editor poses them: drawing and
+// exporting derive them, exactly as the project that was saved holds them, and pose nothing.
+TEST_F(ExportTest, ALoadedProjectDrawsAndExportsAsTheProjectItWasSavedFrom)
+{
+    for (int i = 0; i < 6; ++i) {
+        TFigures frame = StickmanFrame(project, 10.0f * i - 25);
+        frame.Items.push_back(project.NewFigure(TFigureTypeList::StickmanSlot));
+        frame[1].RotateSegment(project.FigureTypes, 3, 0.4 * i);
+        frame[1].SetScale(project.FigureTypes, 0.5f + 0.25f * static_cast<float>(i));
+        frame[1].Color = 0x0000FFu * static_cast<TColor>(i % 2);
+        project.AppendFrame(frame, static_cast<uint16_t>(1 + i % 3));
+    }
+    const auto loaded = LoadProjectFromBytes(ProjectFileBytes(project), project.FrameRate);
+    for (size_t i = 0; i < project.Frames.size(); ++i)
+        for (const float zoom : {1.0f, 0.5f})
+            EXPECT_EQ(RenderFrame(*loaded, loaded->Frames[i], zoom), RenderFrame(project, project.Frames[i], zoom))
+                << "frame " << i << " zoom " << zoom;
+
+    for (const TGifOptions& options : {TGifOptions{}, NoOptimizations(3)}) {
+        ASSERT_EQ(ExportGif(project, Path(QStringLiteral("built.gif")), options), TExportResult::Written);
+        ASSERT_EQ(ExportGif(*loaded, Path(QStringLiteral("loaded.gif")), options), TExportResult::Written);
+        EXPECT_EQ(ReadWholeFile(Path(QStringLiteral("loaded.gif"))), ReadWholeFile(Path(QStringLiteral("built.gif"))));
+    }
+    for (const TFigures& frame : loaded->Frames)
+        for (const TFigure& figure : frame.Items)
+            EXPECT_FALSE(figure.Posed());
 }
 
 TEST_F(ExportTest, WrittenGifShowsTheRenderedFramesInTheCubeColours)

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -284,6 +286,73 @@ TEST(ProjectFile, LoadedFiguresArePosedExactlyAsTheirAnglesSay)
         }
     }
     EXPECT_GT(loaded->Frames[0][1].PoseOf(loaded->FigureTypes).Points.size(), TFigure::InlineHandles);
+}
+
+TEST(ProjectFile, LoadedFiguresAnswerHitTestsAsTheFiguresTheyWereSavedFrom)
+{
+    TProject project;
+    FillRichProject(project);
+    const auto loaded = LoadProjectFromBytes(ProjectFileBytes(project), 50);
+    for (int i = 0; i < project.FrameCount(); ++i) {
+        for (int k = 0; k < project.Frames[static_cast<size_t>(i)].Count(); ++k) {
+            const TFigure& original = project.Frames[static_cast<size_t>(i)][k];
+            const TFigure& back = loaded->Frames[static_cast<size_t>(i)][k];
+            std::vector<TPoint> probes{TPoint{-500, -500}};
+            for (const TFloatPoint& p : original.Points())
+                probes.push_back(TPoint{Round(p.X), Round(p.Y)});
+            for (const TPoint& p : probes)
+                EXPECT_EQ(back.HandleAt(loaded->FigureTypes, p), original.HandleAt(project.FigureTypes, p))
+                    << "frame " << i << " figure " << k << " at " << p.X << ", " << p.Y;
+            // Asking did not pose the figure: it still holds only its data.
+            EXPECT_FALSE(back.Posed());
+        }
+    }
+}
+
+// Whether a stored pose stays within drawable coordinates is decided without the forward pass
+// when the root is far enough inside; near the edge the handles themselves decide.
+TEST(ProjectFile, PosesNearTheCoordinateLimitAreJudgedByTheirHandles)
+{
+    TProject source;
+    TFigures edited;
+    source.NewProject(edited);
+    source.AppendFrame(edited, 1);
+    const QByteArray good = ProjectData(source);
+    const qsizetype rootX = good.size() - 12;
+    const qsizetype firstAngle = rootX - 80;
+    const auto with = [&good](qsizetype at, auto value) {
+        QByteArray data = good;
+        data.replace(at, sizeof value, QByteArray(reinterpret_cast<const char*>(&value), sizeof value));
+        return data;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    // How far the Stickman's leftmost handle lies left of its root (less than 100 pixels).
+    float left = 0;
+    for (const TFloatPoint& p : edited[0].Points())
+        left = std::max(left, edited[0].Root().X - p.X);
+    ASSERT_GT(left, 2);
+    struct Case {
+        const char* what;
+        QByteArray data;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"root far inside", with(rootX, -9.0e6f), true},
+        {"root close to the limit, handles inside", with(rootX, 9.9999e6f), true},
+        {"root beyond the limit", with(rootX, 1.0001e7f), false},
+        {"root inside, a handle beyond", with(rootX, -1.0e7f + left / 2), false},
+        {"root inside, every handle inside", with(rootX, -1.0e7f + left + 2), true},
+        {"root not a number", with(rootX, std::numeric_limits<float>::quiet_NaN()), false},
+        {"huge but finite angle", with(firstAngle, 1e300), true},
+        {"infinite angle", with(firstAngle, inf), false},
+    };
+    for (const Case& c : cases) {
+        if (c.loads)
+            EXPECT_NO_THROW(LoadProjectFromData(c.data, 50)) << c.what;
+        else
+            EXPECT_EQ(MessageOf([&] { LoadProjectFromData(c.data, 50); }), QStringLiteral("that .klt file is damaged"))
+                << c.what;
+    }
 }
 
 TEST(ProjectFile, SaveProjectWritesNameDotKltAndReplacesIt)
