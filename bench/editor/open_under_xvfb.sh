@@ -37,19 +37,27 @@ for ((round = 1; round <= rounds; ++round)); do
     mkdir -p "$home"
     start=$(now)
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-        "$kelto" "$work/long.klt" >/dev/null 2>&1 &
+        "$kelto" "$work/long.klt" >"$work/kelto$round.log" 2>&1 &
     pid=$!
+    # Stops the script with the editor's output when it ended before answering.
+    check_alive() {
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "round $round: the editor ended before answering:" >&2
+            cat "$work/kelto$round.log" >&2
+            exit 1
+        fi
+    }
 
     window=""
     until [[ -n "$window" ]]; do
         window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-        [[ -n "$window" ]] || sleep 0.005
+        [[ -n "$window" ]] || { check_alive; sleep 0.005; }
     done
     shown=$(now)
     before=$(visible_windows)
     xdotool windowfocus "$window" 2>/dev/null || true
     xdotool key --clearmodifiers alt+h
-    until (($(visible_windows) > before)); do sleep 0.005; done
+    until (($(visible_windows) > before)); do check_alive; sleep 0.005; done
     answered=$(now)
 
     peak=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
