@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/KeltoError.h"
+#include "core/VectorState.h"
 #include "figure/FigureTypeList.h"
 #include "project/Project.h"
 
@@ -147,6 +148,7 @@ TFigures InBetweenFrame(const TFigureTypeList& types, const TFigures& a, const T
 std::vector<TFigures> MakeInBetweens(const TFigureTypeList& types, const TFigures& a, const TFigures& b, int count,
                                      TEasing easing)
 {
+    ClearUpperVectorState();
     std::vector<TFigures> frames;
     frames.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int k = 1; k <= count; ++k)
