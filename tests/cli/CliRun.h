@@ -24,3 +24,11 @@ inline CliResult RunCli(const QStringList& arguments)
     result.Err = process.readAllStandardError();
     return result;
 }
+
+// A usage error: exit 2, one line naming the program, then the usage text.
+inline void ExpectUsageError(const CliResult& result)
+{
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_TRUE(result.Err.startsWith("kelto-cli: ")) << result.Err.constData();
+    EXPECT_TRUE(result.Err.contains("\nusage:\n")) << result.Err.constData();
+}

@@ -332,9 +332,7 @@ TEST_F(Cli, UsageErrorsExitWithStatus2AndTheUsage)
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const CliResult result = RunCli(arguments);
-        EXPECT_EQ(result.ExitCode, 2);
-        EXPECT_TRUE(result.Err.startsWith("kelto-cli: ")) << result.Err.constData();
-        EXPECT_TRUE(result.Err.contains("\nusage:\n")) << result.Err.constData();
+        ExpectUsageError(result);
         EXPECT_TRUE(result.Out.isEmpty());
     }
     // Nothing was written by any of them.

@@ -114,9 +114,7 @@ TEST_F(CliTween, UsageErrorsExitWithStatus2AndWriteNothing)
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const CliResult result = RunCli(arguments);
-        EXPECT_EQ(result.ExitCode, 2);
-        EXPECT_TRUE(result.Err.startsWith("kelto-cli: ")) << result.Err.constData();
-        EXPECT_TRUE(result.Err.contains("\nusage:\n")) << result.Err.constData();
+        ExpectUsageError(result);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"walk.klt"});
     EXPECT_EQ(ReadWholeFile(walk), original);
