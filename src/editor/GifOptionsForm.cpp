@@ -12,6 +12,12 @@
 #include <QSpinBox>
 #include <QStyle>
 
+namespace {
+
+// The dialog's values are kept in the settings under "GifOptions/".
+QString GifKey(const char* name) { return QStringLiteral("GifOptions/") + QLatin1String(name); }
+
+}  // namespace
 
 TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     : QDialog(parent, Qt::Tool), exporter(*this, progress)
@@ -104,16 +110,16 @@ void TGifOptionsForm::SetSettings(TSettings* value)
         return;
     const TGifOptions defaults;
     TGifOptions options;
-    options.Delay = settings->Int(QStringLiteral("GifOptions/Delay"), defaults.Delay, TGifOptions::MinDelay, TGifOptions::MaxDelay);
+    options.Delay = settings->Int(GifKey("Delay"), defaults.Delay, TGifOptions::MinDelay, TGifOptions::MaxDelay);
     options.Shrink =
-        settings->Int(QStringLiteral("GifOptions/Shrink"), defaults.Shrink, TGifOptions::MinShrink, TGifOptions::MaxShrink);
-    options.Merge = settings->Bool(QStringLiteral("GifOptions/Merge"), defaults.Merge);
-    options.Crop = settings->Bool(QStringLiteral("GifOptions/Crop"), defaults.Crop);
-    options.Palette = settings->Bool(QStringLiteral("GifOptions/Palette"), defaults.Palette);
-    options.Colors = settings->Bool(QStringLiteral("GifOptions/ExactColours"), defaults.Colors == TGifColors::Exact)
+        settings->Int(GifKey("Shrink"), defaults.Shrink, TGifOptions::MinShrink, TGifOptions::MaxShrink);
+    options.Merge = settings->Bool(GifKey("Merge"), defaults.Merge);
+    options.Crop = settings->Bool(GifKey("Crop"), defaults.Crop);
+    options.Palette = settings->Bool(GifKey("Palette"), defaults.Palette);
+    options.Colors = settings->Bool(GifKey("ExactColours"), defaults.Colors == TGifColors::Exact)
         ? TGifColors::Exact
         : TGifColors::Web;
-    options.Dither = settings->Bool(QStringLiteral("GifOptions/Dither"), defaults.Dither);
+    options.Dither = settings->Bool(GifKey("Dither"), defaults.Dither);
     SetOptions(options);
 }
 
@@ -129,13 +135,13 @@ void TGifOptionsForm::BitBtn1Click()
     spinEditShrink->interpretText();
     if (settings) {
         const TGifOptions options = Options();
-        settings->Set(QStringLiteral("GifOptions/Delay"), options.Delay);
-        settings->Set(QStringLiteral("GifOptions/Shrink"), options.Shrink);
-        settings->Set(QStringLiteral("GifOptions/Merge"), options.Merge);
-        settings->Set(QStringLiteral("GifOptions/Crop"), options.Crop);
-        settings->Set(QStringLiteral("GifOptions/Palette"), options.Palette);
-        settings->Set(QStringLiteral("GifOptions/ExactColours"), options.Colors == TGifColors::Exact);
-        settings->Set(QStringLiteral("GifOptions/Dither"), options.Dither);
+        settings->Set(GifKey("Delay"), options.Delay);
+        settings->Set(GifKey("Shrink"), options.Shrink);
+        settings->Set(GifKey("Merge"), options.Merge);
+        settings->Set(GifKey("Crop"), options.Crop);
+        settings->Set(GifKey("Palette"), options.Palette);
+        settings->Set(GifKey("ExactColours"), options.Colors == TGifColors::Exact);
+        settings->Set(GifKey("Dither"), options.Dither);
     }
     setResult(QDialog::Accepted);
     exporter.Run([this](const TProject& project, const QString& path, const TExportProgress& onFrame) {

@@ -3,7 +3,6 @@
 #include "core/ByteStream.h"
 #include "figure/FigureTypeList.h"
 
-
 void TFigures::SetCount(int count) { Items.resize(static_cast<size_t>(count)); }
 
 void TFigures::Assign(const TFigures& source) { *this = source; }
