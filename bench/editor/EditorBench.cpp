@@ -3,7 +3,7 @@
 // crowded frame, Next Frame with its thumbnail, and 100 in-betweens of crowded frames with their
 // thumbnails.
 #include "SilentEditor.h"
-#include "editor/CanvasView.h"
+#include "windows/CanvasView.h"
 #include "editor/Editor.h"
 
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "../project/StickmenProject.h"
 #include "SilentEditor.h"
 #include "editor/Editor.h"
-#include "editor/MainForm.h"
+#include "windows/MainForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,6 @@
 #include "editor/SaveAnimation.h"
 
-#include "editor/Editor.h"
-#include "editor/ExportOptionsForms.h"
-#include "editor/GifOptionsForm.h"
 #include "editor/Interaction.h"
-#include "editor/ProgressForm.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 
@@ -63,39 +59,4 @@ std::optional<TSaveTarget> ChooseSaveTarget(const TProject& project, TInteractio
     target.Name = typed ? answer->Path.chopped(ExportFormatInfo(*target.Format).Extension.size() + 1)
                         : RemoveExtention(answer->Path);
     return target;
-}
-
-TExportResult SaveAnimationAsBitmaps(const TProject& project, const QString& base, TProgressForm& progress)
-{
-    TBitmapOptions options;
-    options.SaveRepeatedFrames = project.SaveRepeatedFramesAsBitmaps;
-    return progress.Run(
-        [&](const TExportProgress& onFrame) { return ExportBitmaps(project, base, options, onFrame); });
-}
-
-void SaveAnimation(TEditor& editor, TGifOptionsForm& gifOptions, TExportOptionsForms& otherOptions,
-                   TProgressForm& progress)
-{
-    const std::optional<TSaveTarget> target = ChooseSaveTarget(editor.Project(), editor.Interaction());
-    if (!target)
-        return;
-    if (!target->Format) {
-        editor.SaveProject(target->Name);
-        return;
-    }
-    const QString path = target->Name + QLatin1Char('.') + ExportFormatInfo(*target->Format).Extension;
-    switch (*target->Format) {
-    case TExportFormat::Gif:
-        gifOptions.ExecuteFor(editor.Project(), path);
-        break;
-    case TExportFormat::Bitmaps:
-        SaveAnimationAsBitmaps(editor.Project(), target->Name, progress);
-        break;
-    case TExportFormat::Mp4:
-    case TExportFormat::WebM:
-    case TExportFormat::Apng:
-    case TExportFormat::WebP:
-        otherOptions.For(*target->Format).ExecuteFor(editor.Project(), path);
-        break;
-    }
 }

@@ -7,11 +7,7 @@
 
 #include <optional>
 
-class TEditor;
-class TExportOptionsForms;
-class TGifOptionsForm;
 class TInteraction;
-class TProgressForm;
 class TProject;
 
 // "Save Animation": one save dialog whose file type chooses between the project file, an
@@ -35,11 +31,3 @@ struct TSaveTarget {
 // save dialog, and the replace question when the chosen file exists. Nothing when the
 // command stops there.
 std::optional<TSaveTarget> ChooseSaveTarget(const TProject& project, TInteraction& ui);
-
-// The bitmap export with the progress window: `base` + number + ".bmp" per frame.
-TExportResult SaveAnimationAsBitmaps(const TProject& project, const QString& base, TProgressForm& progress);
-
-// The whole command. A GIF, video, animated PNG or WebP is written only when the user presses
-// OK in its options dialog. Errors of the writers are thrown as KeltoError.
-void SaveAnimation(TEditor& editor, TGifOptionsForm& gifOptions, TExportOptionsForms& otherOptions,
-                   TProgressForm& progress);

@@ -1,4 +1,4 @@
-#include "EditorFixture.h"
+#include "support/EditorFixture.h"
 
 #include "core/FileIO.h"
 #include "editor/Loaders.h"

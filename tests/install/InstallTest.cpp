@@ -2,7 +2,7 @@
 // that the desktop's own validators accept, manual pages that render, and programs that run
 // from there and find their data.
 #include "FigureLibrary.h"
-#include "editor/MainForm.h"
+#include "windows/MainForm.h"
 #include "editor/ProgramFolder.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"

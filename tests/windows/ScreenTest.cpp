@@ -2,16 +2,16 @@
 // run by CTest under xvfb-run with QT_QPA_PLATFORM=xcb and QT_SCALE_FACTOR=2. Every caption is
 // shown whole, no two controls overlap, the title bar shows exactly the window's caption, and
 // the canvas is drawn sharp (each canvas pixel a solid block of device pixels).
-#include "builder/FigureBuilderForm.h"
-#include "editor/AboutBox.h"
-#include "editor/Application.h"
-#include "editor/CanvasView.h"
-#include "editor/DesignFit.h"
+#include "windows/FigureBuilderForm.h"
+#include "windows/AboutBox.h"
+#include "windows/Application.h"
+#include "windows/CanvasView.h"
+#include "windows/DesignFit.h"
 #include "editor/Editor.h"
-#include "editor/GifOptionsForm.h"
-#include "editor/MainForm.h"
-#include "editor/OptionsForm.h"
-#include "editor/ProgressForm.h"
+#include "windows/GifOptionsForm.h"
+#include "windows/MainForm.h"
+#include "windows/OptionsForm.h"
+#include "windows/ProgressForm.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 

@@ -1,4 +1,4 @@
-#include "editor/CanvasView.h"
+#include "windows/CanvasView.h"
 
 #include "editor/Editor.h"
 

@@ -1,6 +1,6 @@
-#include "builder/FigureBuilderForm.h"
+#include "windows/FigureBuilderForm.h"
 #include "editor/Editor.h"
-#include "editor/MainForm.h"
+#include "windows/MainForm.h"
 #include "figure/FigureTypeList.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"

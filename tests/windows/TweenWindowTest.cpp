@@ -1,12 +1,12 @@
 // The timeline's "Insert In-betweens..." item with its dialog, and the onion skin options.
 
-#include "editor/CanvasView.h"
+#include "windows/CanvasView.h"
 #include "editor/Editor.h"
-#include "editor/InBetweensForm.h"
-#include "editor/MainForm.h"
-#include "editor/OptionsForm.h"
+#include "windows/InBetweensForm.h"
+#include "windows/MainForm.h"
+#include "windows/OptionsForm.h"
 #include "editor/Settings.h"
-#include "editor/TimelineStrip.h"
+#include "windows/TimelineStrip.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 

@@ -1,6 +1,6 @@
 // The canvas as the control shows it at a zoom: painting only the part that shows a changed area
 // must give the pixels a paint of the whole control gives, and touch nothing else.
-#include "editor/CanvasView.h"
+#include "windows/CanvasView.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "editor/ProgressForm.h"
+#include "windows/ProgressForm.h"
 
-#include "editor/DesignFit.h"
+#include "windows/DesignFit.h"
 
 #include <QCoreApplication>
 #include <QHideEvent>

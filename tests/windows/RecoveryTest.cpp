@@ -1,9 +1,9 @@
-#include "EditorFixture.h"
+#include "support/EditorFixture.h"
 
 #include "core/ByteStream.h"
 #include "core/FileIO.h"
 #include "editor/Autosave.h"
-#include "editor/MainForm.h"
+#include "windows/MainForm.h"
 #include "project/ProjectFile.h"
 #include "project/RecoveryFile.h"
 #include "project/RecoveryStore.h"

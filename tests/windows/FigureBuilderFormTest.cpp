@@ -1,6 +1,6 @@
 #include "builder/BuilderDrawing.h"
 #include "builder/BuilderHost.h"
-#include "builder/FigureBuilderForm.h"
+#include "windows/FigureBuilderForm.h"
 #include "figure/FigureDrawing.h"
 #include "figure/FigureTypeList.h"
 #include "support/ScriptedInteraction.h"

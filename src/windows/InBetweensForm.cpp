@@ -1,4 +1,4 @@
-#include "editor/InBetweensForm.h"
+#include "windows/InBetweensForm.h"
 
 #include "editor/Settings.h"
 

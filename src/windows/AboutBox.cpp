@@ -1,6 +1,6 @@
-#include "editor/AboutBox.h"
+#include "windows/AboutBox.h"
 
-#include "editor/DesignFit.h"
+#include "windows/DesignFit.h"
 #include "editor/Interaction.h"
 
 #include <QEvent>

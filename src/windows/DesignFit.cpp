@@ -1,4 +1,4 @@
-#include "editor/DesignFit.h"
+#include "windows/DesignFit.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,6 +1,6 @@
-#include "editor/ExportOptionsForms.h"
+#include "windows/ExportOptionsForms.h"
 
-#include "editor/ProgressForm.h"
+#include "windows/ProgressForm.h"
 #include "editor/Settings.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "editor/QtInteraction.h"
+#include "windows/QtInteraction.h"
 
 #include "editor/ColorConversion.h"
-#include "editor/InBetweensForm.h"
+#include "windows/InBetweensForm.h"
 
 #include <QApplication>
 #include <QColorDialog>

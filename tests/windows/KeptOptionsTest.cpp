@@ -1,11 +1,11 @@
 // The export dialogs and the in-betweens choice keep their values from one run to the next
 // through the settings; values a settings file holds out of range read as the defaults.
 
-#include "editor/ExportOptionsForms.h"
-#include "editor/GifOptionsForm.h"
-#include "editor/InBetweensForm.h"
-#include "editor/MainForm.h"
-#include "editor/ProgressForm.h"
+#include "windows/ExportOptionsForms.h"
+#include "windows/GifOptionsForm.h"
+#include "windows/InBetweensForm.h"
+#include "windows/MainForm.h"
+#include "windows/ProgressForm.h"
 #include "editor/Settings.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"

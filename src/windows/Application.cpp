@@ -1,4 +1,4 @@
-#include "editor/Application.h"
+#include "windows/Application.h"
 
 #include <QApplication>
 

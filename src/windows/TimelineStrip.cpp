@@ -1,4 +1,4 @@
-#include "editor/TimelineStrip.h"
+#include "windows/TimelineStrip.h"
 
 #include "editor/Editor.h"
 

@@ -1,6 +1,6 @@
-#include "editor/OptionsForm.h"
+#include "windows/OptionsForm.h"
 
-#include "editor/DesignFit.h"
+#include "windows/DesignFit.h"
 #include "editor/Editor.h"
 #include "editor/Interaction.h"
 #include "editor/Settings.h"

@@ -1,7 +1,7 @@
-#include "editor/GifOptionsForm.h"
+#include "windows/GifOptionsForm.h"
 
-#include "editor/DesignFit.h"
-#include "editor/ProgressForm.h"
+#include "windows/DesignFit.h"
+#include "windows/ProgressForm.h"
 #include "editor/Settings.h"
 
 #include <QCheckBox>

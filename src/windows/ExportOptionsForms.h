@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/DialogExport.h"
+#include "windows/DialogExport.h"
 #include "export/ApngExport.h"
 #include "export/Export.h"
 #include "export/ExportFormats.h"

@@ -1,4 +1,4 @@
-#include "builder/FigureBuilderForm.h"
+#include "windows/FigureBuilderForm.h"
 
 #include "builder/BuilderDrawing.h"
 #include "editor/Interaction.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/DialogExport.h"
+#include "windows/DialogExport.h"
 #include "export/Export.h"
 
 #include <QDialog>

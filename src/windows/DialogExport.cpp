@@ -1,6 +1,6 @@
-#include "editor/DialogExport.h"
+#include "windows/DialogExport.h"
 
-#include "editor/ProgressForm.h"
+#include "windows/ProgressForm.h"
 
 #include <QDialog>
 
