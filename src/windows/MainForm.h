@@ -1,6 +1,8 @@
 #pragma once
 
 #include "builder/BuilderHost.h"
+#include "windows/MainMenus.h"
+#include "windows/MainPanels.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -28,6 +30,7 @@ class QTimer;
 class QToolButton;
 class QWheelEvent;
 class TAboutBox;
+class TFileCommands;
 class TAutosave;
 class TRecoveryStore;
 class TCanvasView;
@@ -81,7 +84,7 @@ public:
     // The folder ReadMe.txt, the "figures" and the "animations" folder are looked for in; the
     // program's data folder (ProgramFolder.h) unless set.
     QString ProgramFolder() const;
-    void SetProgramFolder(const QString& folder) { programFolder = folder; }
+    void SetProgramFolder(const QString& folder);
 
     // Shows the editor's state in the controls; called after every command.
     void UpdateControls();
@@ -120,57 +123,57 @@ public:
     void SetCanvasZoom(double zoom, std::optional<QPoint> anchor = std::nullopt);
 
     // Controls, for the later commands and for tests.
-    QAction* NewAction() const { return newAction; }
-    QAction* OpenAnimationAction() const { return openAnimationAction; }
-    QAction* SaveAnimationAction() const { return saveAnimationAction; }
-    QAction* LoadBackgroundAction() const { return loadBackgroundAction; }
-    QAction* LoadFigureTypeAction() const { return loadFigureTypeAction; }
-    QAction* CreateFigureTypeAction() const { return createFigureTypeAction; }
-    QAction* LoadSpriteAction() const { return loadSpriteAction; }
-    QAction* ExitAction() const { return exitAction; }
-    QMenu* OpenRecentMenu() const { return openRecentMenu; }
-    QAction* OptionsAction() const { return optionsAction; }
-    QAction* ViewReadMeAction() const { return viewReadMeAction; }
-    QAction* AboutAction() const { return aboutAction; }
-    QAction* UndoAction() const { return undoAction; }
-    QAction* RedoAction() const { return redoAction; }
-    QAction* InsertAction() const { return insertAction; }
-    QAction* DeleteFrameAction() const { return deleteFrameAction; }
-    QAction* InsertInBetweensAction() const { return insertInBetweensAction; }
-    QMenu* FramePopupMenu() const { return popupMenu1; }
-    QAction* ZoomInAction() const { return zoomInAction; }
-    QAction* ZoomOutAction() const { return zoomOutAction; }
-    QAction* ZoomActualSizeAction() const { return zoomActualSizeAction; }
-    QAction* ZoomToFitAction() const { return zoomToFitAction; }
-    QAction* PreviousFrameAction() const { return previousFrameAction; }
-    QAction* FollowingFrameAction() const { return followingFrameAction; }
-    QAction* FirstFrameAction() const { return firstFrameAction; }
-    QAction* LastFrameAction() const { return lastFrameAction; }
-    QAction* PlayStopAction() const { return playStopAction; }
-    QAction* NextFrameAction() const { return nextFrameAction; }
-    TCanvasView* EditImage() const { return editImage; }
-    QLabel* FrameLabel() const { return frameLabel; }
-    QSpinBox* RepeatSpinEdit() const { return repeatSpinEdit; }
-    QSpinBox* ScaleSpinEdit() const { return scaleSpinEdit; }
-    QComboBox* FigureComboBox() const { return figureComboBox; }
-    QComboBox* BackComboBox() const { return backComboBox; }
-    QPushButton* NextFrameButton() const { return nextFrameButton; }
-    QPushButton* DeleteFigureButton() const { return deleteFigureButton; }
-    QPushButton* EditTypeButton() const { return editTypeButton; }
-    QPushButton* CenterButton() const { return centerButton; }
-    QPushButton* FlipButton() const { return flipButton; }
-    QPushButton* ColorButton() const { return colorButton; }
-    QPushButton* FrontButton() const { return frontButton; }
-    QPushButton* BackButton() const { return backButton; }
-    QToolButton* PlayButton() const { return playButton; }
-    QToolButton* StopButton() const { return stopButton; }
-    QCheckBox* RepeatCheckBox() const { return repeatCheckBox; }
-    QScrollBar* RateScrollBar() const { return rateScrollBar; }
+    QAction* NewAction() const { return menus->New; }
+    QAction* OpenAnimationAction() const { return menus->OpenAnimation; }
+    QAction* SaveAnimationAction() const { return menus->SaveAnimation; }
+    QAction* LoadBackgroundAction() const { return menus->LoadBackground; }
+    QAction* LoadFigureTypeAction() const { return menus->LoadFigureType; }
+    QAction* CreateFigureTypeAction() const { return menus->CreateFigureType; }
+    QAction* LoadSpriteAction() const { return menus->LoadSprite; }
+    QAction* ExitAction() const { return menus->Exit; }
+    QMenu* OpenRecentMenu() const { return menus->OpenRecent; }
+    QAction* OptionsAction() const { return menus->Options; }
+    QAction* ViewReadMeAction() const { return menus->ViewReadMe; }
+    QAction* AboutAction() const { return menus->About; }
+    QAction* UndoAction() const { return menus->Undo; }
+    QAction* RedoAction() const { return menus->Redo; }
+    QAction* InsertAction() const { return menus->Insert; }
+    QAction* DeleteFrameAction() const { return menus->DeleteFrame; }
+    QAction* InsertInBetweensAction() const { return menus->InsertInBetweens; }
+    QMenu* FramePopupMenu() const { return menus->FramePopup; }
+    QAction* ZoomInAction() const { return menus->ZoomIn; }
+    QAction* ZoomOutAction() const { return menus->ZoomOut; }
+    QAction* ZoomActualSizeAction() const { return menus->ZoomActualSize; }
+    QAction* ZoomToFitAction() const { return menus->ZoomToFit; }
+    QAction* PreviousFrameAction() const { return menus->PreviousFrame; }
+    QAction* FollowingFrameAction() const { return menus->FollowingFrame; }
+    QAction* FirstFrameAction() const { return menus->FirstFrame; }
+    QAction* LastFrameAction() const { return menus->LastFrame; }
+    QAction* PlayStopAction() const { return menus->PlayStop; }
+    QAction* NextFrameAction() const { return menus->NextFrame; }
+    TCanvasView* EditImage() const { return panels->Canvas; }
+    QLabel* FrameLabel() const { return panels->FrameLabel; }
+    QSpinBox* RepeatSpinEdit() const { return panels->RepeatSpinEdit; }
+    QSpinBox* ScaleSpinEdit() const { return panels->ScaleSpinEdit; }
+    QComboBox* FigureComboBox() const { return panels->FigureComboBox; }
+    QComboBox* BackComboBox() const { return panels->BackComboBox; }
+    QPushButton* NextFrameButton() const { return panels->NextFrameButton; }
+    QPushButton* DeleteFigureButton() const { return panels->DeleteFigureButton; }
+    QPushButton* EditTypeButton() const { return panels->EditTypeButton; }
+    QPushButton* CenterButton() const { return panels->CenterButton; }
+    QPushButton* FlipButton() const { return panels->FlipButton; }
+    QPushButton* ColorButton() const { return panels->ColorButton; }
+    QPushButton* FrontButton() const { return panels->FrontButton; }
+    QPushButton* BackButton() const { return panels->BackButton; }
+    QToolButton* PlayButton() const { return panels->PlayButton; }
+    QToolButton* StopButton() const { return panels->StopButton; }
+    QCheckBox* RepeatCheckBox() const { return panels->RepeatCheckBox; }
+    QScrollBar* RateScrollBar() const { return panels->RateScrollBar; }
     QTimer* Timer1() const { return timer1; }
-    QScrollArea* ScrollBox1() const { return scrollBox1; }
-    QScrollArea* ScrollBox2() const { return scrollBox2; }
-    QFrame* Bevel1() const { return bevel1; }
-    TTimelineStrip* TimelineStrip() const { return timelineStrip; }
+    QScrollArea* ScrollBox1() const { return panels->TimelineBox; }
+    QScrollArea* ScrollBox2() const { return panels->CanvasBox; }
+    QFrame* Bevel1() const { return panels->Bevel; }
+    TTimelineStrip* TimelineStrip() const { return panels->Timeline; }
 
 signals:
     // The window has closed (after the save question); the program ends.
@@ -185,27 +188,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateMenus();
-    void CreateEditMenu();
-    void UpdateEditMenu(bool playing);
-    bool IsUndoOrRedoKey(const QKeyEvent* key) const;
-    void CreateViewMenus();
-    void FillOpenRecentMenu();
-    void OpenProjectFile(const QString& path);
-    void SetToolTips();
+    void ConnectMenus();
+    void ConnectFrameKeys();
+    void ConnectPanels();
+    void ConnectFigureControls();
+    void ConnectPlayControls();
     // The room the canvas pane offers the canvas at a fitted zoom.
     QSize CanvasRoom() const;
     // True when `key` (without modifiers) is one of the frame keys and the focus widget needs
     // it itself: a text field, or the figure type list for Enter.
     bool FocusKeepsKey(const QKeyEvent* key) const;
-    // The wheel over the timeline strip scrolls it; with Ctrl over the canvas it zooms.
+    // The wheel over the timeline strip scrolls it; with Ctrl over the canvas it zooms; anywhere
+    // else in the window it changes the current figure.
     bool WheelOverTimeline(QWidget* widget, const QWheelEvent* wheel);
     bool WheelZoom(QWidget* widget, const QWheelEvent* wheel);
-    void CreateControls();
-    void ConnectControls();
+    void WheelFigure(const QWheelEvent* wheel);
     // Runs a command; an error it raises is shown in a message box and the window goes on.
     void RunCommand(const std::function<void()>& command);
     void UpdateTimeline();
+    void UpdateCanvas();
     void UpdateComboBox(QComboBox* box, const QStringList& names, int selected);
     void ScaleSpinEditChange(int value);
 
@@ -219,13 +220,13 @@ private:
     TOptionsForm* optionsForm = nullptr;
     TRecoveryStore* recovery = nullptr;
     TAutosave* autosave = nullptr;
-    // The export's windows, made on first use and kept, so the GIF options stay between exports.
-    TProgressForm* progressForm = nullptr;
-    TGifOptionsForm* gifOptionsForm = nullptr;
-    std::unique_ptr<TExportOptionsForms> exportOptionsForms;  // video, animated PNG and WebP
     std::function<void()> showBuilder;
     std::function<void(const TFigureType&)> editBuilderType;
-    QString programFolder;
+    // The rooms: menus, controls, file commands.
+    std::unique_ptr<TMainMenus> menus;
+    std::unique_ptr<TMainPanels> panels;
+    std::unique_ptr<TFileCommands> fileCommands;
+    QTimer* timer1 = nullptr;
     // Set while the window itself writes the scale edit, so that its change event is not
     // taken for the user's.
     bool suppressScaleChange = false;
@@ -236,63 +237,4 @@ private:
     // The factor the design was scaled by so that every caption fits the font (1 normally).
     double designScale = 1.0;
     bool shownBefore = false;
-
-    QAction* newAction = nullptr;
-    QAction* openAnimationAction = nullptr;
-    QAction* saveAnimationAction = nullptr;
-    QAction* loadBackgroundAction = nullptr;
-    QAction* loadFigureTypeAction = nullptr;
-    QAction* createFigureTypeAction = nullptr;
-    QAction* loadSpriteAction = nullptr;
-    QAction* exitAction = nullptr;
-    QMenu* openRecentMenu = nullptr;
-    QAction* optionsAction = nullptr;
-    QAction* viewReadMeAction = nullptr;
-    QAction* aboutAction = nullptr;
-    QAction* undoAction = nullptr;
-    QAction* redoAction = nullptr;
-    QMenu* popupMenu1 = nullptr;
-    QAction* insertAction = nullptr;
-    QAction* deleteFrameAction = nullptr;
-    QAction* insertInBetweensAction = nullptr;
-    QAction* zoomInAction = nullptr;
-    QAction* zoomOutAction = nullptr;
-    QAction* zoomActualSizeAction = nullptr;
-    QAction* zoomToFitAction = nullptr;
-    QAction* previousFrameAction = nullptr;
-    QAction* followingFrameAction = nullptr;
-    QAction* firstFrameAction = nullptr;
-    QAction* lastFrameAction = nullptr;
-    QAction* playStopAction = nullptr;
-    QAction* nextFrameAction = nullptr;
-
-    QWidget* central = nullptr;
-    QFrame* panel1 = nullptr;
-    QLabel* frameLabel = nullptr;
-    QSpinBox* repeatSpinEdit = nullptr;
-    QScrollArea* scrollBox1 = nullptr;
-    TTimelineStrip* timelineStrip = nullptr;
-    QFrame* bevel1 = nullptr;
-    QFrame* panel2 = nullptr;
-    QGroupBox* playGroup = nullptr;
-    QToolButton* playButton = nullptr;
-    QToolButton* stopButton = nullptr;
-    QCheckBox* repeatCheckBox = nullptr;
-    QScrollBar* rateScrollBar = nullptr;
-    QComboBox* backComboBox = nullptr;
-    QComboBox* figureComboBox = nullptr;
-    QGroupBox* currentFigureGroup = nullptr;
-    QPushButton* deleteFigureButton = nullptr;
-    QPushButton* editTypeButton = nullptr;
-    QPushButton* centerButton = nullptr;
-    QPushButton* flipButton = nullptr;
-    QPushButton* colorButton = nullptr;
-    QPushButton* frontButton = nullptr;
-    QPushButton* backButton = nullptr;
-    QSpinBox* scaleSpinEdit = nullptr;
-    QPushButton* nextFrameButton = nullptr;
-    QScrollArea* scrollBox2 = nullptr;
-    QWidget* canvasPane = nullptr;
-    TCanvasView* editImage = nullptr;
-    QTimer* timer1 = nullptr;
 };
