@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Reads a ".stk" file; whatever loads must also write, read back identically, pose and draw.
+// Reads a ".stk" file (version 1, or 2 with sections); whatever loads must also write, read back
+// identically, pose and draw.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

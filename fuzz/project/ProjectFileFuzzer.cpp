@@ -1,4 +1,4 @@
-// Feeds uncompressed project data (version 3 or 2 by its first byte) to the project reader.
+// Feeds uncompressed project data (version 4, 3 or 2 by its first byte) to the project reader.
 // Whatever is accepted must save and load again to the same bytes.
 #include "core/KeltoError.h"
 #include "project/Project.h"

@@ -30,6 +30,8 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
         return {{"--zoom", true}};
     case TCliCommand::Tween:
         return {{"--ease", true}};
+    case TCliCommand::Convert:
+        return {{"--version", true}};
     case TCliCommand::Upgrade:
     case TCliCommand::Help:
         break;
@@ -48,6 +50,7 @@ int FileCountOf(TCliCommand command)
     case TCliCommand::Render:
         return 3;
     case TCliCommand::Upgrade:
+    case TCliCommand::Convert:
         return 2;
     case TCliCommand::Tween:
         return 4;
@@ -67,6 +70,8 @@ TCliCommand CommandNamed(const QString& name)
         return TCliCommand::Render;
     if (name == QLatin1String("upgrade"))
         return TCliCommand::Upgrade;
+    if (name == QLatin1String("convert"))
+        return TCliCommand::Convert;
     if (name == QLatin1String("tween"))
         return TCliCommand::Tween;
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
@@ -145,6 +150,8 @@ void SetOption(TCliRequest& request, const QString& name, const QString& value)
         request.Zoom = ZoomValue(value);
     else if (name == QLatin1String("--ease"))
         request.Ease = EaseValue(value);
+    else if (name == QLatin1String("--version"))
+        request.Version = IntegerValue(name, value, 1, 255);
 }
 
 // Which export options apply to which formats; the output's extension decides the format.
@@ -212,6 +219,14 @@ void CheckFiles(const TCliRequest& request)
     }
     if (request.Command == TCliCommand::Upgrade && !HasExtension(request.Files[1], ".klt"))
         throw UsageError(QStringLiteral("the upgraded project must be written to a .klt file: %1").arg(request.Files[1]));
+    if (request.Command == TCliCommand::Convert) {
+        if (request.Version == 0)
+            throw UsageError(QStringLiteral("convert needs the version to write: --version 3 for a project, "
+                                            "--version 1 for a figure type"));
+        if (!HasExtension(request.Files[1], ".klt") && !HasExtension(request.Files[1], ".stk"))
+            throw UsageError(QStringLiteral("the converted file must be written to a .klt or .stk file: %1")
+                                 .arg(request.Files[1]));
+    }
     if (request.Command == TCliCommand::Tween && !HasExtension(request.Files[3], ".klt"))
         throw UsageError(QStringLiteral("the project with in-betweens must be written to a .klt file: %1")
                              .arg(request.Files[3]));
@@ -237,6 +252,8 @@ QString UsageText()
         "  kelto-cli export PROJECT.klt OUT.webp [--lossy [--quality N]]\n"
         "  kelto-cli render PROJECT.klt FRAME OUT.png|OUT.bmp [--zoom Z]\n"
         "  kelto-cli upgrade IN.klt OUT.klt\n"
+        "  kelto-cli convert IN.klt OUT.klt --version 3\n"
+        "  kelto-cli convert IN.stk OUT.stk --version 1\n"
         "  kelto-cli tween IN.klt FRAME COUNT OUT.klt [--ease linear|in|out|in-out]\n"
         "  kelto-cli help\n"
         "\n"
@@ -251,7 +268,9 @@ QString UsageText()
         "           or --fps N when lower); an animated PNG (lossless; --best: smaller, slower);\n"
         "           an animated WebP (lossless unless --lossy, with quality 0..100, default 90)\n"
         "  render   one stored frame, numbered from 1, at zoom Z (default 1)\n"
-        "  upgrade  reads any project the editor opens (version 3 or 2) and writes a current one\n"
+        "  upgrade  reads any project the editor opens (version 4, 3 or 2) and writes a current one\n"
+        "  convert  writes a project as version 3 or a figure type as version 1, for programs that read\n"
+        "           only those: the sections of newer versions are dropped and named on standard error\n"
         "  tween    inserts COUNT (1..100) in-betweens after stored frame FRAME (numbered from 1), posed\n"
         "           between it and the next frame with the easing (default linear); IN may be OUT\n"
         "\n"

@@ -19,7 +19,7 @@ private:
     QString text;
 };
 
-enum class TCliCommand { Help, Info, Export, Render, Upgrade, Tween };
+enum class TCliCommand { Help, Info, Export, Render, Upgrade, Convert, Tween };
 
 // One parsed command line. Options are checked for the command they belong to; their values
 // are checked for syntax and range here, against the files later.
@@ -42,6 +42,7 @@ struct TCliRequest {
     bool Best = false;                   // export to animated PNG
     std::optional<double> Zoom;          // render
     std::optional<TEasing> Ease;         // tween
+    int Version = 0;                     // convert: the version to write (required)
 };
 
 // The usage text printed with every usage error and by "kelto-cli help".

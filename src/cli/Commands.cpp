@@ -47,44 +47,45 @@ void Print(const TCliOutput& output, const QByteArray& text)
 }
 
 // Figure type files are told by their extension; a file named otherwise by its content: a
-// figure type file starts (before or after inflating) with version byte 1, a project with 3 or 2.
+// figure type file starts (before or after inflating) with version byte 1 or 2, a project with
+// 4, 3 or 2 after inflating. Inflated data starting with 2 is either; the figure type reader
+// decides.
 bool IsFigureTypeFile(const QString& path, const QByteArray& bytes)
 {
     if (HasExtension(path, ".stk"))
         return true;
     if (HasExtension(path, ".klt") || bytes.isEmpty())
         return false;
-    if (static_cast<uint8_t>(bytes[0]) == 1)
+    const uint8_t first = static_cast<uint8_t>(bytes[0]);
+    if (first == StkVersion || first == SectionedStkVersion)
         return true;
     try {
         QByteArray content;
         DecompressStream(bytes, 0, content);
-        return !content.isEmpty() && static_cast<uint8_t>(content[0]) == 1;
+        if (content.isEmpty())
+            return false;
+        const uint8_t version = static_cast<uint8_t>(content[0]);
+        if (version == StkVersion)
+            return true;
+        if (version != SectionedStkVersion)
+            return false;
+        TFigureType type;
+        type.LoadFromFileData(bytes);
+        return true;
     } catch (const KeltoError&) {
         return false;
     }
 }
 
-struct TLoadedProject {
-    std::unique_ptr<TProject> Project;
-    int Version = ProjectVersion;
-};
-
 // Reads a project as the editor opens it. A version-2 file stores no frame rate and gets the
 // editor's starting rate.
-TLoadedProject ReadProject(const QString& path, const QByteArray& bytes)
+TProjectFileContent ReadProject(const QString& path, const QByteArray& bytes)
 {
-    return OnFile(path, [&] {
-        // Inflated once: the loader reads the data and its first byte tells the version.
-        const QByteArray data = InflateProjectFile(bytes);
-        TLoadedProject loaded;
-        loaded.Project = LoadProjectFromData(data, TProject::DefaultFrameRate);
-        loaded.Version = static_cast<uint8_t>(data[0]);
-        return loaded;
-    });
+    // Inflated once: the loader reads the data and its first byte tells the version.
+    return OnFile(path, [&] { return ReadProjectFileData(InflateProjectFile(bytes), TProject::DefaultFrameRate); });
 }
 
-TLoadedProject ReadProject(const QString& path)
+TProjectFileContent ReadProject(const QString& path)
 {
     return ReadProject(path, OnFile(path, [&] { return ReadWholeFile(path); }));
 }
@@ -96,13 +97,13 @@ void RunInfo(const TCliRequest& request, const TCliOutput& output)
     const QByteArray header = (path + QStringLiteral(": ")).toUtf8();
     if (IsFigureTypeFile(path, bytes)) {
         TFigureType type;
-        OnFile(path, [&] { type.LoadFromFileData(bytes); });
-        Print(output, request.Json ? FigureTypeSummaryJson(type) : header + FigureTypeSummaryText(type));
+        const TFileLayout layout = OnFile(path, [&] { return type.LoadFromFileData(bytes); });
+        Print(output, request.Json ? FigureTypeSummaryJson(type, layout) : header + FigureTypeSummaryText(type, layout));
         return;
     }
-    const TLoadedProject loaded = ReadProject(path, bytes);
-    Print(output, request.Json ? ProjectSummaryJson(*loaded.Project, loaded.Version)
-                               : header + ProjectSummaryText(*loaded.Project, loaded.Version));
+    const TProjectFileContent loaded = ReadProject(path, bytes);
+    Print(output, request.Json ? ProjectSummaryJson(*loaded.Project, loaded.Layout)
+                               : header + ProjectSummaryText(*loaded.Project, loaded.Layout));
 }
 
 // ---- render ----
@@ -171,7 +172,7 @@ void RunRender(const TCliRequest& request, const TCliOutput&)
     const QString& path = request.Files[0];
     const QString& out = request.Files[2];
     const int number = FrameNumber(request.Files[1]);
-    const TLoadedProject loaded = ReadProject(path);
+    const TProjectFileContent loaded = ReadProject(path);
     const TProject& project = *loaded.Project;
     if (number > project.FrameCount())
         throw UsageError(QStringLiteral("%1 has %2 stored frames; there is no frame %3")
@@ -194,9 +195,51 @@ void RunRender(const TCliRequest& request, const TCliOutput&)
 void RunUpgrade(const TCliRequest& request, const TCliOutput&)
 {
     const QString& out = request.Files[1];
-    const TLoadedProject loaded = ReadProject(request.Files[0]);
+    const TProjectFileContent loaded = ReadProject(request.Files[0]);
     // The bytes the editor's save writes, under exactly the name given.
     OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(*loaded.Project)); });
+}
+
+// ---- convert ----
+
+// Writes the file in the version before sections. What a save would have put in sections is
+// dropped, and named on standard error so that the loss is never silent.
+void RunConvert(const TCliRequest& request, const TCliOutput& output)
+{
+    const QString& path = request.Files[0];
+    const QString& out = request.Files[1];
+    const QByteArray bytes = OnFile(path, [&] { return ReadWholeFile(path); });
+    const bool figureType = IsFigureTypeFile(path, bytes);
+    const char* extension = figureType ? ".stk" : ".klt";
+    const int version = figureType ? StkVersion : ProjectVersion;
+    if (!HasExtension(out, extension))
+        throw UsageError(QStringLiteral("%1 is a %2, so the converted file must be a %3 file: %4")
+                             .arg(path, figureType ? QStringLiteral("figure type") : QStringLiteral("project"),
+                                  QString::fromLatin1(extension), out));
+    if (request.Version != version)
+        throw UsageError(QStringLiteral("%1 is a %2, which converts to --version %3, not %4")
+                             .arg(path, figureType ? QStringLiteral("figure type") : QStringLiteral("project"))
+                             .arg(version)
+                             .arg(request.Version));
+
+    TSections dropped;
+    QByteArray converted;
+    if (figureType) {
+        TFigureType type;
+        OnFile(path, [&] { type.LoadFromFileData(bytes); });
+        dropped = SectionsToWrite(type, FigureTypeSections(), type.UnknownSections);
+        type.UnknownSections.clear();
+        OnFile(out, [&] { converted = type.ToFileData(TSectionTable<TFigureType>{}); });
+    } else {
+        TProjectFileContent loaded = ReadProject(path, bytes);
+        dropped = ProjectSectionsToWrite(*loaded.Project);
+        loaded.Project->UnknownSections.clear();
+        OnFile(out, [&] { converted = ProjectFileBytes(*loaded.Project, TProjectSectionTable{}); });
+    }
+    OnFile(out, [&] { WriteFileAtomically(out, converted); });
+    if (!dropped.empty())
+        std::fprintf(output.Err, "kelto-cli: %s: dropped the sections version %d cannot hold: %s\n",
+                     path.toUtf8().constData(), version, SectionList(dropped).toUtf8().constData());
 }
 
 // ---- tween ----
@@ -219,7 +262,7 @@ void RunTween(const TCliRequest& request, const TCliOutput&)
     const int number = FrameNumber(request.Files[1]);
     const int count = InBetweenCount(request.Files[2]);
     const QString& out = request.Files[3];
-    const TLoadedProject loaded = ReadProject(path);
+    const TProjectFileContent loaded = ReadProject(path);
     TProject& project = *loaded.Project;
     if (number >= project.FrameCount())
         throw UsageError(QStringLiteral("%1 has %2 stored frames; frame %3 has no frame after it")
@@ -279,7 +322,7 @@ void RunExport(const TCliRequest& request, const TCliOutput& output)
 {
     const QString& path = request.Files[0];
     const QString& out = request.Files[1];
-    const TLoadedProject loaded = ReadProject(path);
+    const TProjectFileContent loaded = ReadProject(path);
     const TProject& project = *loaded.Project;
     if (project.FrameCount() == 0)
         throw FileError(path, NoFramesMessage);
@@ -324,6 +367,9 @@ void RunCommand(const TCliRequest& request, const TCliOutput& output)
         break;
     case TCliCommand::Upgrade:
         RunUpgrade(request, output);
+        break;
+    case TCliCommand::Convert:
+        RunConvert(request, output);
         break;
     case TCliCommand::Export:
         RunExport(request, output);

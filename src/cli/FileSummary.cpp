@@ -6,11 +6,9 @@
 #include "project/ProjectFile.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace {
-
-// Figure type files hold version 1 only.
-constexpr int StkVersion = 1;
 
 const char* KindName(TSegmentKind kind)
 {
@@ -149,6 +147,18 @@ void WriteFrames(JsonWriter& json, const TProject& project)
     json.EndArray();
 }
 
+void WriteSections(JsonWriter& json, const TSections& sections)
+{
+    json.BeginArray();
+    for (const TSection& section : sections) {
+        json.BeginObject();
+        json.Key("tag").String(SectionTagText(section.Tag));
+        json.Key("size").Int(section.Bytes.size());
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
 // ---- text ----
 
 QString SegmentLine(const TFigureType& type, int i)
@@ -193,15 +203,41 @@ QString Plural(qint64 count, const char* singular, const char* plural)
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? singular : plural));
 }
 
+QString SectionText(const TSection& section)
+{
+    return QStringLiteral("%1 (%2)").arg(SectionTagText(section.Tag), Plural(section.Bytes.size(), "byte", "bytes"));
+}
+
+// Nothing for a file without sections, so that its summary reads as it always has.
+QString SectionLines(const TSections& sections)
+{
+    if (sections.empty())
+        return QString();
+    QString text = QStringLiteral("sections: %1\n").arg(sections.size());
+    for (const TSection& section : sections)
+        text += QStringLiteral("  ") + SectionText(section) + QLatin1Char('\n');
+    return text;
+}
+
 }  // namespace
 
-QByteArray ProjectSummaryText(const TProject& project, int version)
+QString SectionList(const TSections& sections)
 {
-    QString text = QStringLiteral("Kelto project, version %1\n").arg(version);
+    QStringList items;
+    for (const TSection& section : sections)
+        items << SectionText(section);
+    return items.join(QStringLiteral(", "));
+}
+
+QByteArray ProjectSummaryText(const TProject& project, const TFileLayout& layout)
+{
+    QString text = QStringLiteral("Kelto project, version %1\n").arg(layout.Version);
     text += QStringLiteral("canvas: %1 x %2\n").arg(project.AnimationWidth).arg(project.AnimationHeight);
     text += QStringLiteral("frame rate: %1%2\n")
                 .arg(project.FrameRate)
-                .arg(version == ProjectVersion ? QString() : QStringLiteral(" (not stored in this version; the editor's default)"));
+                .arg(layout.Version != OldProjectVersion
+                         ? QString()
+                         : QStringLiteral(" (not stored in this version; the editor's default)"));
 
     text += QStringLiteral("backgrounds: %1 besides White Back\n").arg(project.BackgroundCount() - 1);
     for (int i = 1; i < project.BackgroundCount(); ++i) {
@@ -233,15 +269,16 @@ QByteArray ProjectSummaryText(const TProject& project, int version)
                 .arg(project.FrameCount())
                 .arg(shown)
                 .arg(Plural(figures, "figure", "figures"));
+    text += SectionLines(layout.Sections);
     return text.toUtf8();
 }
 
-QByteArray ProjectSummaryJson(const TProject& project, int version)
+QByteArray ProjectSummaryJson(const TProject& project, const TFileLayout& layout)
 {
     JsonWriter json;
     json.BeginObject();
     json.Key("format").String(QStringLiteral("klt"));
-    json.Key("version").Int(version);
+    json.Key("version").Int(layout.Version);
     json.Key("width").Int(project.AnimationWidth);
     json.Key("height").Int(project.AnimationHeight);
     json.Key("rate").Int(project.FrameRate);
@@ -251,25 +288,31 @@ QByteArray ProjectSummaryJson(const TProject& project, int version)
     WriteFigureTypes(json, project);
     json.Key("frames");
     WriteFrames(json, project);
+    json.Key("sections");
+    WriteSections(json, layout.Sections);
     json.EndObject();
     return json.Text() + '\n';
 }
 
-QByteArray FigureTypeSummaryText(const TFigureType& type)
+QByteArray FigureTypeSummaryText(const TFigureType& type, const TFileLayout& layout)
 {
-    return (QStringLiteral("Kelto figure type, version %1\n").arg(StkVersion) + TypeDetails(type)).toUtf8();
+    return (QStringLiteral("Kelto figure type, version %1\n").arg(layout.Version) + TypeDetails(type) +
+            SectionLines(layout.Sections))
+        .toUtf8();
 }
 
-QByteArray FigureTypeSummaryJson(const TFigureType& type)
+QByteArray FigureTypeSummaryJson(const TFigureType& type, const TFileLayout& layout)
 {
     JsonWriter json;
     json.BeginObject();
     json.Key("format").String(QStringLiteral("stk"));
-    json.Key("version").Int(StkVersion);
+    json.Key("version").Int(layout.Version);
     json.Key("segments");
     WriteSegments(json, type);
     json.Key("images");
     WriteImages(json, type);
+    json.Key("sections");
+    WriteSections(json, layout.Sections);
     json.EndObject();
     return json.Text() + '\n';
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Sections.h"
+
 #include <QByteArray>
 
 class TFigureType;
@@ -9,10 +11,14 @@ class TProject;
 // and one JSON object for scripts. Both describe the objects as the editor holds them after
 // loading (handle positions recomputed, names decoded).
 
-// `version` is the version byte of the file the project was read from (3, or 2 for the older
-// format).
-QByteArray ProjectSummaryText(const TProject& project, int version);
-QByteArray ProjectSummaryJson(const TProject& project, int version);
+// `layout` is what the file held besides the object: its version byte (4 or 3, or 2 for the
+// older project format; 2 or 1 for a figure type) and its sections, listed with their tags
+// and sizes (the text lists them only when there are any).
+QByteArray ProjectSummaryText(const TProject& project, const TFileLayout& layout);
+QByteArray ProjectSummaryJson(const TProject& project, const TFileLayout& layout);
 
-QByteArray FigureTypeSummaryText(const TFigureType& type);
-QByteArray FigureTypeSummaryJson(const TFigureType& type);
+QByteArray FigureTypeSummaryText(const TFigureType& type, const TFileLayout& layout);
+QByteArray FigureTypeSummaryJson(const TFigureType& type, const TFileLayout& layout);
+
+// "SMTH (12 bytes), XTRA (1 byte)": the sections as one line of text.
+QString SectionList(const TSections& sections);

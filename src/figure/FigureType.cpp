@@ -109,4 +109,5 @@ void TFigureType::Assign(const TFigureType& source)
     SetImageCount(source.ImageCount());
     for (size_t i = 0; i < Images.size(); ++i)
         Images[i]->Assign(*source.Images[i]);
+    UnknownSections = source.UnknownSections;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Sections.h"
 #include "figure/ImageArray.h"
 
 #include <QByteArray>
@@ -44,10 +45,15 @@ public:
     std::vector<TSegmentStruct> Segments;
     std::vector<uint8_t> SegmentImages;
     std::vector<std::unique_ptr<TImageArray>> Images;
+    // Sections of the ".stk" file this type came from that this version does not know, in file
+    // order; saving writes them back unchanged, so a newer file loses nothing here.
+    TSections UnknownSections;
 
     TFigureType() = default;
     TFigureType(const TFigureType&) = delete;
     TFigureType& operator=(const TFigureType&) = delete;
+    TFigureType(TFigureType&&) = default;
+    TFigureType& operator=(TFigureType&&) = default;
 
     int HandleCount() const { return SegmentCount + 1; }
     int ImageCount() const { return static_cast<int>(Images.size()); }
@@ -73,12 +79,26 @@ public:
     void Assign(const TFigureType& source);
 
     // The type record and the ".stk" file (FigureTypeFile.cpp). Loading reads into a new type,
-    // validates it and only then replaces this one, so a damaged record changes nothing.
+    // validates it and only then replaces this one, so a damaged record or section list
+    // changes nothing. A file is version 1 (the record) unless the type needs sections: then
+    // version 2, the record followed by the sections (core/Sections.h). `sections` is the
+    // table of known sections, FigureTypeSections() but in tests.
     void SaveToStream(ByteWriter& out) const;
     void LoadFromStream(ByteReader& in);
     void SaveToFile(const QString& path) const;
     void LoadFromFile(const QString& path);
-    // The bytes of a ".stk" file, as SaveToFile writes them and LoadFromFile reads them.
+    // The bytes of a ".stk" file, as SaveToFile writes them and LoadFromFile reads them. Loading
+    // returns the file's version and sections.
+    QByteArray ToFileData(const TSectionTable<TFigureType>& sections) const;
     QByteArray ToFileData() const;
-    void LoadFromFileData(const QByteArray& data);
+    TFileLayout LoadFromFileData(const QByteArray& data, const TSectionTable<TFigureType>& sections);
+    TFileLayout LoadFromFileData(const QByteArray& data);
 };
+
+// Figure type files: version 1 holds the type record alone, version 2 adds sections.
+inline constexpr int StkVersion = 1;
+inline constexpr int SectionedStkVersion = 2;
+
+// The sections of ".stk" files this version of Kelto knows: the one place where a capability
+// that stores more in a figure type file registers its tag with its read and write functions.
+const TSectionTable<TFigureType>& FigureTypeSections();

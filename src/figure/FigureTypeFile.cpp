@@ -8,11 +8,11 @@
 #include <vector>
 
 // The type record (segments, then the images when a sprite segment uses them) and the ".stk"
-// file: version byte 1 and the record, compressed with zlib.
+// file: version byte 1 and the record, or version byte 2, the record and sections, compressed
+// with zlib.
 
 namespace {
 
-constexpr uint8_t StkVersion = 1;
 constexpr int BestCompression = 3;
 // Far above any real figure type file, yet small enough that a hostile one cannot exhaust memory.
 constexpr qsizetype MaxStkFileSize = qsizetype(256) << 20;
@@ -139,34 +139,60 @@ void TFigureType::LoadFromStream(ByteReader& in)
     Images = std::move(loaded.Images);
 }
 
-QByteArray TFigureType::ToFileData() const
+const TSectionTable<TFigureType>& FigureTypeSections()
 {
+    // No capability stores anything beyond the version-1 record yet. One that does adds
+    // {SectionTag("ABCD"), read, write} here and documents its section's layout beside its code.
+    static const TSectionTable<TFigureType> table;
+    return table;
+}
+
+QByteArray TFigureType::ToFileData(const TSectionTable<TFigureType>& sections) const
+{
+    const TSections written = SectionsToWrite(*this, sections, UnknownSections);
     QByteArray content;
     ByteWriter out(content);
-    out.U8(StkVersion);
+    out.U8(written.empty() ? StkVersion : SectionedStkVersion);
     SaveToStream(out);
+    WriteSections(out, written);
     QByteArray data;
     CompressStream(content, data, BestCompression);
     return data;
 }
 
-void TFigureType::LoadFromFileData(const QByteArray& data)
+QByteArray TFigureType::ToFileData() const { return ToFileData(FigureTypeSections()); }
+
+TFileLayout TFigureType::LoadFromFileData(const QByteArray& data, const TSectionTable<TFigureType>& sections)
 {
     if (data.isEmpty())
         throw KeltoError(DamagedMessage());
-    // A zlib stream never starts with the byte 1, so such a file is the uncompressed content.
+    // A zlib stream never starts with the byte 1 or 2, so such a file is the uncompressed content.
     QByteArray content;
-    if (static_cast<uint8_t>(data[0]) == StkVersion)
+    const uint8_t first = static_cast<uint8_t>(data[0]);
+    if (first == StkVersion || first == SectionedStkVersion)
         content = data;
     else
         DecompressStream(data, 0, content, MaxStkContentSize);
     if (content.isEmpty())
         throw KeltoError(DamagedMessage());
-    if (static_cast<uint8_t>(content[0]) != StkVersion)
+    TFileLayout layout;
+    layout.Version = static_cast<uint8_t>(content[0]);
+    if (layout.Version != StkVersion && layout.Version != SectionedStkVersion)
         throw KeltoError(IncompatibleMessage());
+
+    // Everything goes into a new type first: a damaged section list changes nothing here.
+    TFigureType loaded;
     ByteReader in(content, DamagedMessage(), 1);
-    LoadFromStream(in);
+    loaded.LoadFromStream(in);
+    // Bytes after a version-1 record have always been ignored; in version 2 they are sections.
+    if (layout.Version == SectionedStkVersion)
+        layout.Sections = ReadSections(in);
+    loaded.UnknownSections = ReadKnownSections(layout.Sections, sections, loaded, DamagedMessage());
+    *this = std::move(loaded);
+    return layout;
 }
+
+TFileLayout TFigureType::LoadFromFileData(const QByteArray& data) { return LoadFromFileData(data, FigureTypeSections()); }
 
 void TFigureType::SaveToFile(const QString& path) const { WriteFileAtomically(path, ToFileData()); }
 

@@ -68,6 +68,7 @@ void TProject::DestroyProject()
     FrameRepeats.clear();
     FigureTypes.Truncate(TFigureTypeList::FirstUserSlot);
     Backgrounds.resize(1);
+    UnknownSections.clear();
 }
 
 void TProject::NewProject(TFigures& editedFigures)
@@ -94,6 +95,7 @@ void TProject::Adopt(TProject&& loaded)
     AnimationWidth = loaded.AnimationWidth;
     AnimationHeight = loaded.AnimationHeight;
     FrameRate = loaded.FrameRate;
+    UnknownSections = std::move(loaded.UnknownSections);
     loaded.Backgrounds.clear();
     loaded.Backgrounds.push_back(TBackground{nullptr, WhiteBackName});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Sections.h"
 #include "figure/FigureTypeList.h"
 #include "images/ImageGeneral.h"
 #include "project/Figures.h"
@@ -47,6 +48,9 @@ public:
     int AnimationHeight = DefaultHeight;
     int FrameRate = DefaultFrameRate;  // the rate control's position, 1..100
     bool SaveRepeatedFramesAsBitmaps = true;
+    // Sections of the project file this project came from that this version does not know, in
+    // file order; saving writes them back unchanged, so a newer file loses nothing here.
+    TSections UnknownSections;
 
     TProject();
     TProject(const TProject&) = delete;
@@ -77,7 +81,7 @@ public:
     TFigure NewFigure(uint8_t typeIndex) const;
 
     // Empties the project but keeps slots 0 and 1 and the white background: no frames, no
-    // user types, no loaded backgrounds. Size and frame rate stay. (The save question and
+    // user types, no loaded backgrounds, no kept file sections. Size and frame rate stay. (The save question and
     // the list boxes are the editor's.)
     void DestroyProject();
     // DestroyProject, then `editedFigures` becomes one black Stickman at the canvas centre on
@@ -85,7 +89,8 @@ public:
     void NewProject(TFigures& editedFigures);
 
     // Takes over a project read from a file (see ProjectFile.h): size, frame rate, user types,
-    // backgrounds and frames come from `loaded`; slots 0 and 1 (the same objects) and
+    // backgrounds, frames and the file's unknown sections come from `loaded` (and whatever a
+    // known section read into it); slots 0 and 1 (the same objects) and
     // SaveRepeatedFramesAsBitmaps stay. References into the old lists are invalid afterwards.
     void Adopt(TProject&& loaded);
 

@@ -91,11 +91,25 @@ QString RemoveExtention(const QString& name)
     return name;
 }
 
-QByteArray ProjectData(const TProject& project)
+const TProjectSectionTable& ProjectSections()
 {
+    // No capability stores anything beyond the version-3 data yet. One that does adds
+    // {SectionTag("ABCD"), read, write} here and documents its section's layout beside its code.
+    static const TProjectSectionTable table;
+    return table;
+}
+
+TSections ProjectSectionsToWrite(const TProject& project, const TProjectSectionTable& sections)
+{
+    return SectionsToWrite(project, sections, project.UnknownSections);
+}
+
+QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sections)
+{
+    const TSections written = ProjectSectionsToWrite(project, sections);
     QByteArray data;
     ByteWriter out(data);
-    out.U8(ProjectVersion);
+    out.U8(written.empty() ? ProjectVersion : SectionedProjectVersion);
     out.I32(project.AnimationWidth);
     out.I32(project.AnimationHeight);
     out.U8(static_cast<uint8_t>(project.BackgroundCount()));
@@ -115,6 +129,7 @@ QByteArray ProjectData(const TProject& project)
         project.Frames[static_cast<size_t>(i)].SaveToStream(out, project.FigureTypes);
     }
     out.I32(project.FrameRate);
+    WriteSections(out, written);
     return data;
 }
 
@@ -128,9 +143,9 @@ void CheckProjectDataSize(qsizetype size)
         throw KeltoError(ProjectTooLargeMessage);
 }
 
-QByteArray ProjectFileBytes(const TProject& project)
+QByteArray ProjectFileBytes(const TProject& project, const TProjectSectionTable& sections)
 {
-    const QByteArray data = ProjectData(project);
+    const QByteArray data = ProjectData(project, sections);
     CheckProjectDataSize(data.size());
     QByteArray file;
     CompressStream(data, file, CompressionLevelBest);
@@ -173,7 +188,6 @@ void LoadProjectData(ByteReader& in, TProject& project)
 
     project.FrameRate = in.I32();
     in.Require(project.FrameRate >= MinFrameRate && project.FrameRate <= MaxFrameRate);
-    in.Require(in.AtEnd());
 }
 
 void LoadProjectDataOld(ByteReader& in, TProject& project)
@@ -207,26 +221,43 @@ void LoadProjectDataOld(ByteReader& in, TProject& project)
     in.Require(in.AtEnd());
 }
 
-std::unique_ptr<TProject> LoadProjectFromData(const QByteArray& data, int currentFrameRate)
+TProjectFileContent ReadProjectFileData(const QByteArray& data, int currentFrameRate,
+                                        const TProjectSectionTable& sections)
 {
     if (data.isEmpty())
         throw KeltoError(DamagedProjectMessage);
-    const int version = static_cast<uint8_t>(data[0]);
-    if (version != ProjectVersion && version != OldProjectVersion)
+    TProjectFileContent content;
+    content.Layout.Version = static_cast<uint8_t>(data[0]);
+    const int version = content.Layout.Version;
+    if (version != ProjectVersion && version != SectionedProjectVersion && version != OldProjectVersion)
         throw KeltoError(IncompatibleProjectMessage);
-    auto project = std::make_unique<TProject>();
-    project->FrameRate = currentFrameRate;
+    content.Project = std::make_unique<TProject>();
+    TProject& project = *content.Project;
+    project.FrameRate = currentFrameRate;
     ByteReader in(data, DamagedProjectMessage, 1);
+    if (version == OldProjectVersion) {
+        LoadProjectDataOld(in, project);
+        return content;
+    }
+    LoadProjectData(in, project);
     if (version == ProjectVersion)
-        LoadProjectData(in, *project);
+        in.Require(in.AtEnd());
     else
-        LoadProjectDataOld(in, *project);
-    return project;
+        content.Layout.Sections = ReadSections(in);
+    project.UnknownSections = ReadKnownSections(content.Layout.Sections, sections, project, DamagedProjectMessage);
+    return content;
 }
 
-std::unique_ptr<TProject> LoadProjectFromBytes(const QByteArray& fileBytes, int currentFrameRate)
+std::unique_ptr<TProject> LoadProjectFromData(const QByteArray& data, int currentFrameRate,
+                                              const TProjectSectionTable& sections)
 {
-    return LoadProjectFromData(InflateProjectFile(fileBytes), currentFrameRate);
+    return ReadProjectFileData(data, currentFrameRate, sections).Project;
+}
+
+std::unique_ptr<TProject> LoadProjectFromBytes(const QByteArray& fileBytes, int currentFrameRate,
+                                               const TProjectSectionTable& sections)
+{
+    return LoadProjectFromData(InflateProjectFile(fileBytes), currentFrameRate, sections);
 }
 
 std::unique_ptr<TProject> LoadProject(const QString& fileName, int currentFrameRate)

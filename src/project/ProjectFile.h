@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Sections.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,9 +11,19 @@ class ByteReader;
 class TProject;
 
 // Project files (".klt"): one zlib stream (level 9) of little-endian data that starts with a
-// version byte. Version 3 is read and written, version 2 only read.
+// version byte. Version 3 is read and written, and so is version 4: version 3 followed by
+// sections (core/Sections.h), written only when the project needs a section. Version 2 is
+// only read.
 inline constexpr int ProjectVersion = 3;
+inline constexpr int SectionedProjectVersion = 4;
 inline constexpr int OldProjectVersion = 2;
+
+using TProjectSectionTable = TSectionTable<TProject>;
+
+// The sections of project files this version of Kelto knows: the one place where a capability
+// that stores more in a project file registers its tag with its read and write functions.
+// Readers and writers below take the table as an argument so that tests can supply their own.
+const TProjectSectionTable& ProjectSections();
 
 inline const QString IncompatibleProjectMessage =
     QStringLiteral("that .klt file is not compatible with this version of Kelto");
@@ -37,11 +49,14 @@ inline constexpr int MaxStoredNameLength = 255;
 // end is "." ("walk.klt" -> "walk", "walk.jpeg" stays); otherwise `name` is returned unchanged.
 QString RemoveExtention(const QString& name);
 
-// The uncompressed version-3 data of the project, from the version byte on.
-QByteArray ProjectData(const TProject& project);
+// The sections a save of the project writes: the known ones it needs, then its unknown ones.
+TSections ProjectSectionsToWrite(const TProject& project, const TProjectSectionTable& sections = ProjectSections());
+// The uncompressed data of the project, from the version byte on: version 3, byte for byte as
+// ever, when the project needs no section; otherwise version 4.
+QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sections = ProjectSections());
 // The bytes of a project file: ProjectData compressed as the editor saves it (zlib level 9).
 // Throws KeltoError(ProjectTooLargeMessage) for data the loader would refuse.
-QByteArray ProjectFileBytes(const TProject& project);
+QByteArray ProjectFileBytes(const TProject& project, const TProjectSectionTable& sections = ProjectSections());
 
 // Writes the project to `name` + ".klt" (name is a path without extension), compressed,
 // through a temporary file renamed over the target. Throws KeltoError when it cannot write, or
@@ -52,15 +67,25 @@ void SaveProject(const TProject& project, const QString& name);
 
 // Reads a whole project file into a new project, which the caller adopts (TProject::Adopt)
 // after asking its save question. Nothing of the open project is touched, so a refused file
-// changes nothing. Throws KeltoError: IncompatibleProjectMessage for a version other than 3
-// or 2, DamagedProjectMessage for data that ends early, overruns or names what does not
-// exist, "Error" for data that is not a zlib stream. `currentFrameRate` is kept by version-2
-// files, which store none.
+// changes nothing. Throws KeltoError: IncompatibleProjectMessage for a version other than 4,
+// 3 or 2, DamagedProjectMessage for data that ends early, overruns or names what does not
+// exist (a damaged section list among them), "Error" for data that is not a zlib stream.
+// `currentFrameRate` is kept by version-2 files, which store none.
 std::unique_ptr<TProject> LoadProject(const QString& fileName, int currentFrameRate);
 // The same for file bytes already in memory (the compressed file).
-std::unique_ptr<TProject> LoadProjectFromBytes(const QByteArray& fileBytes, int currentFrameRate);
+std::unique_ptr<TProject> LoadProjectFromBytes(const QByteArray& fileBytes, int currentFrameRate,
+                                               const TProjectSectionTable& sections = ProjectSections());
 // The same for uncompressed data (version byte first).
-std::unique_ptr<TProject> LoadProjectFromData(const QByteArray& data, int currentFrameRate);
+std::unique_ptr<TProject> LoadProjectFromData(const QByteArray& data, int currentFrameRate,
+                                              const TProjectSectionTable& sections = ProjectSections());
+
+// A project read from uncompressed data together with the file's version and sections.
+struct TProjectFileContent {
+    std::unique_ptr<TProject> Project;
+    TFileLayout Layout;
+};
+TProjectFileContent ReadProjectFileData(const QByteArray& data, int currentFrameRate,
+                                        const TProjectSectionTable& sections = ProjectSections());
 
 // The uncompressed data of a whole project file, version byte first. Throws KeltoError:
 // "Error" for data that is not a zlib stream, DamagedProjectMessage for a stream that ends
@@ -69,5 +94,7 @@ QByteArray InflateProjectFile(const QByteArray& file);
 
 // Readers of the data after the version byte into a freshly made project. The reader's
 // positions are absolute within the uncompressed data, which JPEG background records need.
+// LoadProjectData reads the version-3 data and leaves the reader after it, where version 4
+// has its sections; LoadProjectDataOld insists on the end of the data.
 void LoadProjectData(ByteReader& in, TProject& project);
 void LoadProjectDataOld(ByteReader& in, TProject& project);

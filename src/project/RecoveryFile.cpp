@@ -28,7 +28,8 @@ TRecovered ReadRecoveryData(const QByteArray& data, int currentFrameRate)
     in.Require(projectSize <= static_cast<uint64_t>(in.Remaining()));
     const QByteArray projectData = in.Bytes(projectSize);
     recovered.Project = LoadProjectFromData(projectData, currentFrameRate);
-    in.Require(projectData.size() > 0 && static_cast<uint8_t>(projectData[0]) == ProjectVersion);
+    // What RecoveryData writes: the current format, with or without sections.
+    in.Require(projectData.size() > 0 && static_cast<uint8_t>(projectData[0]) != OldProjectVersion);
     in.Require(recovered.Edit.EditedFrame >= -1 && recovered.Edit.EditedFrame < recovered.Project->FrameCount());
     recovered.Edit.EditedFigures.LoadFromStream(in, recovered.Project->FigureTypes);
     in.Require(recovered.Edit.EditedFigures.BackgroundIndex < recovered.Project->BackgroundCount());

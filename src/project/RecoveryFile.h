@@ -15,7 +15,7 @@ class TProject;
 //   u32 length and UTF-8 bytes of the project's file name (empty when it has none)
 //   i32 the edited stored frame (-1 for the end frame), u16 the repeat value waiting for it
 //   u32 length and the bytes of the project data in the current project file format
-//       (ProjectData: version byte 3 first)
+//       (ProjectData: version byte 3 first, or 4 when the project keeps sections)
 //   the edited frame as a frame record of the project file format, naming the project's types
 inline const QString DamagedRecoveryMessage = QStringLiteral("that recovery file is damaged");
 

@@ -354,11 +354,11 @@ TEST_F(Cli, UnreadableFilesExitWithStatus1AndOneLineNamingTheFile)
     const QByteArray file = ReadFile(Path("walk.klt"));
     Write("short.klt", file.left(file.size() - 5));
     Write("garbage.klt", QByteArray("this is not a project"));
-    QByteArray version4 = data;
-    version4[0] = 4;
-    Write("future.klt", Compressed(version4));
+    QByteArray version5 = data;
+    version5[0] = 5;
+    Write("future.klt", Compressed(version5));
     Write("empty.stk", QByteArray());
-    Write("future.stk", Compressed(QByteArray("\x02\x01", 2)));
+    Write("future.stk", Compressed(QByteArray("\x03\x01", 2)));
     TProject frameless;
     SaveProject(frameless, Path("frameless"));
 

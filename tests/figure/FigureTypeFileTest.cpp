@@ -245,7 +245,7 @@ TEST(FigureTypeFile, WrongVersionIsRefused)
     TFigureType stickman;
     CreateOldStickmanType(stickman);
     QByteArray content = Inflated(stickman.ToFileData());
-    content[0] = 2;
+    content[0] = 3;
     QByteArray data;
     CompressStream(content, data, 3);
 

@@ -439,7 +439,7 @@ TEST(ProjectFile, WrongVersionIsRefusedWithItsMessage)
 {
     TProject project;
     QByteArray data = ProjectData(project);
-    for (uint8_t version : {0, 1, 4, 255}) {
+    for (uint8_t version : {0, 1, 5, 255}) {
         data[0] = static_cast<char>(version);
         EXPECT_EQ(MessageOf([&] { LoadProjectFromBytes(Compressed(data), 50); }),
                   QStringLiteral("that .klt file is not compatible with this version of Kelto"))
