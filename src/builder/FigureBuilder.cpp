@@ -58,6 +58,8 @@ void TFigureBuilder::Initialize()
     type.SetSegmentCount(1);
     type.Segments[0] = TSegmentStruct{0, 1, NewTypeLength, 0, NewTypeThickness, skLine, 0};
     type.SegmentImages[0] = 0;
+    // A new type carries nothing over from a file opened before, not even its sections.
+    type.UnknownSections.clear();
     type.RebuildHandles();
 
     workFigure = TFigure{};

@@ -493,3 +493,12 @@ TEST_F(BuilderFixture, UndoDuringADragEndsTheDrag)
     EXPECT_EQ(Handle(1), (TFloatPoint{160, 104}));
     EXPECT_FALSE(builder.UndoEnabled());
 }
+
+// "New" starts a type of its own: sections kept from a figure type file opened before must not
+// be written into the new type's file.
+TEST_F(BuilderFixture, NewLeavesNoSectionsOfTheTypeEditedBefore)
+{
+    builder.WorkType().UnknownSections.push_back(TSection{0x54534554u, QByteArray("kept")});
+    builder.Initialize();
+    EXPECT_TRUE(Type().UnknownSections.empty());
+}

@@ -57,11 +57,11 @@ protected:
         return path;
     }
 
-    // A figure type file of another version: a zlib stream starting with version byte 2.
+    // A figure type file of another version: a zlib stream starting with version byte 3.
     QString WriteIncompatibleFile(const QString& name)
     {
         QByteArray compressed;
-        CompressStream(QByteArray("\x02\x00\x00\x00", 4), compressed, 9);
+        CompressStream(QByteArray("\x03\x00\x00\x00", 4), compressed, 9);
         WriteFileAtomically(Path(name), compressed);
         return Path(name);
     }

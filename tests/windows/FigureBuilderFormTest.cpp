@@ -312,7 +312,7 @@ TEST_F(BuilderFormFixture, RefusedOrDamagedFilesChangeNothing)
     {
         QFile file(incompatible);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromHex("78da63020000030003"));  // zlib of the single byte 2
+        file.write(QByteArray::fromHex("78da63060000040004"));  // zlib of the single byte 3
     }
     const QString truncated = PathOf("cut.stk");
     {
