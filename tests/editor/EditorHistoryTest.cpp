@@ -46,8 +46,10 @@ public:
                            editor->EditedFrame(),         editor->RepeatValue(),
                            Project().AnimationWidth,      Project().AnimationHeight,
                            editor->Thumbnails().Count(),   {}};
-        for (int i = 1; i < Project().BackgroundCount(); ++i)
-            snapshot.Backgrounds.push_back(Project().Backgrounds[static_cast<size_t>(i)].Image->Picture());
+        for (int i = 1; i < Project().BackgroundCount(); ++i) {
+            const TImageGeneral* image = Project().Backgrounds[static_cast<size_t>(i)].Image.get();
+            snapshot.Backgrounds.push_back(image ? image->Picture() : QImage());
+        }
         return snapshot;
     }
 

@@ -211,6 +211,10 @@ TEST_F(GifColorsTest, TwoHundredFiftySixColoursWithMergedPixelsFallBackToAReduce
         EXPECT_LE(map->ColorCount, 256);
         EXPECT_GE(control.TransparentColor, 0) << "merged pixels need the transparent entry";
         EXPECT_LT(control.TransparentColor, map->ColorCount);
+        // The entry is no colour of the animation: the first frame, drawn whole, never uses it.
+        const SavedImage& first = gif->SavedImages[0];
+        const auto firstPixels = first.ImageDesc.Width * first.ImageDesc.Height;
+        EXPECT_EQ(std::count(first.RasterBits, first.RasterBits + firstPixels, control.TransparentColor), 0);
         DGifCloseFile(gif, &error);
 
         const std::vector<QImage> shown = ShownFrames(path);

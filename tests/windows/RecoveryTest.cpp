@@ -154,7 +154,8 @@ TEST_F(RecoveryTest, AnEditOfTheEndFrameAloneAfterASaveIsKeptAndOfferedBack)
     EXPECT_EQ(nextUi.Questions(), QStringList{RestoreQuestion});
     EXPECT_EQ(next.FrameCount(), 2);
     EXPECT_EQ(next.EditedFrame(), -1);
-    EXPECT_EQ(FrameBytes(next.EditedFigures(), next.Project().FigureTypes), edited);
+    EXPECT_TRUE(FrameBytes(next.EditedFigures(), next.Project().FigureTypes) == edited)
+        << "the end frame was not restored as it was edited";
     EXPECT_FALSE(next.ProjectSaved());
 }
 
