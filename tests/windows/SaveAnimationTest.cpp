@@ -102,7 +102,7 @@ protected:
         checkExpected();
     }
 
-    static constexpr int DialogDeadlineMs = 20000;
+    static constexpr int DialogDeadlineMs = 10000;
 
     QTemporaryDir folder;
     std::unique_ptr<TProgressForm> progress;
