@@ -3,6 +3,8 @@
 #include "core/FileIO.h"
 #include "editor/Loaders.h"
 #include "images/BmpCodec.h"
+#include "images/ImageGeneral.h"
+#include "images/JpegCodec.h"
 #include "project/ProjectFile.h"
 
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@ struct TSnapshot {
     int Width = 0;
     int Height = 0;
     int Thumbnails = 0;
+    std::vector<QImage> Backgrounds;  // the decoded pictures, slot 1 on
 };
 
 class EditorHistoryTest : public EditorTest {
@@ -39,10 +42,15 @@ public:
 
     TSnapshot Snapshot()
     {
-        return TSnapshot{ProjectFileBytes(Project()),  editor->EditedFigures(),
-                         editor->EditedFrame(),         editor->RepeatValue(),
-                         Project().AnimationWidth,      Project().AnimationHeight,
-                         editor->Thumbnails().Count()};
+        TSnapshot snapshot{ProjectFileBytes(Project()),  editor->EditedFigures(),
+                           editor->EditedFrame(),         editor->RepeatValue(),
+                           Project().AnimationWidth,      Project().AnimationHeight,
+                           editor->Thumbnails().Count(),   {}};
+        for (int i = 1; i < Project().BackgroundCount(); ++i) {
+            const TImageGeneral* image = Project().Backgrounds[static_cast<size_t>(i)].Image.get();
+            snapshot.Backgrounds.push_back(image ? image->Picture() : QImage());
+        }
+        return snapshot;
     }
 
     void ExpectState(const TSnapshot& expected, const char* when)
@@ -56,6 +64,7 @@ public:
         EXPECT_EQ(now.Width, expected.Width);
         EXPECT_EQ(now.Height, expected.Height);
         EXPECT_EQ(now.Thumbnails, expected.Thumbnails);
+        EXPECT_TRUE(now.Backgrounds == expected.Backgrounds) << "background pictures differ";
         EXPECT_EQ(editor->FrameLabel(), QStringLiteral("Frame ") +
                                             QString::number((now.EditedFrame >= 0 ? now.EditedFrame : editor->FrameCount()) + 1));
     }
@@ -83,6 +92,21 @@ public:
         const QString path = folder.filePath(name);
         WriteFileAtomically(path, ::WriteBmp(picture));
         return path;
+    }
+
+    // A picture of the canvas size whose lower right quarter has a colour of its own, so that a
+    // canvas made smaller crops that part away. Loaded, it becomes the edited frame's background.
+    void LoadQuarteredBackground(const QString& name)
+    {
+        QImage picture(Project().AnimationWidth, Project().AnimationHeight, QImage::Format_RGB32);
+        picture.fill(0xFF2080F0);
+        for (int y = picture.height() / 2; y < picture.height(); ++y)
+            for (int x = picture.width() / 2; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, 0x40));
+        const QString path = folder.filePath(name);
+        WriteFileAtomically(path, name.endsWith(QStringLiteral(".jpg")) ? EncodeJpeg(picture, 80) : ::WriteBmp(picture));
+        ui.AnswerOpen(path);
+        TLoaders(*editor).LoadBackground();
     }
 
     // A Stickman with its own body thickness, so that types from different files differ.
@@ -180,6 +204,27 @@ TEST_F(EditorHistoryTest, EveryEditIsOneStepThatUndoesAndRedoesExactly)
              e.ApplyOptions(300, 200, true);
          }},
         {"Canvas Size", nothing, [](T&, TEditor& e) { e.ApplyOptions(640, 480, true); }},
+        // Backgrounds are cropped to the smaller canvas; undo brings back the whole picture (a
+        // JPEG with its very bytes).
+        {"Canvas Size",
+         [](T& t, TEditor&) {
+             t.StoreTwoFrames();
+             t.LoadQuarteredBackground(QStringLiteral("sky.bmp"));
+         },
+         [](T& t, TEditor& e) {
+             t.ui.AnswerYes();
+             e.ApplyOptions(300, 200, true);
+         }},
+        {"Canvas Size",
+         [](T& t, TEditor&) {
+             t.StoreTwoFrames();
+             t.LoadQuarteredBackground(QStringLiteral("sky.jpg"));
+             t.StoreTwoFrames();
+         },
+         [](T& t, TEditor& e) {
+             t.ui.AnswerYes();
+             e.ApplyOptions(260, 410, true);
+         }},
         {"Load Background", twoFrames,
          [](T& t, TEditor& e) {
              t.ui.AnswerOpen(t.WriteBmp(QStringLiteral("sky.bmp"), 40, 30, 0xFF2080F0));

@@ -80,6 +80,26 @@ TEST_F(TimelineTest, ClickingAThumbnailEditsACopyAndDiscardsTheEndFrame)
     EXPECT_EQ(editor->RepeatValue(), 1);
 }
 
+// The timeline keeps the pictures it has shown; storing an edited frame, and undoing and
+// redoing that, must not leave the old picture in its place.
+TEST_F(TimelineTest, AStoredEditShowsInItsThumbnailAlsoAfterUndoAndRedo)
+{
+    StoreFrames(3);
+    const QImage old = editor->Thumbnail(1);
+    ASSERT_TRUE(editor->Thumbnails().Holds(1));
+    editor->FrameClick(1);
+    Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X - 60, HandlePoint(0, 0).Y + 40}});
+    editor->NextFrame();
+    const QImage stored = editor->Thumbnail(1);
+    EXPECT_EQ(stored, MakeThumbnail(Project(), Project().Frames[1]));
+    EXPECT_NE(stored, old);
+
+    editor->Undo();
+    EXPECT_EQ(editor->Thumbnail(1), old) << "after undo";
+    editor->Redo();
+    EXPECT_EQ(editor->Thumbnail(1), stored) << "after redo";
+}
+
 TEST_F(TimelineTest, InsertAtTheFirstFrameDoublesIt)
 {
     StoreFrames(3);

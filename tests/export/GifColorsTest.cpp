@@ -12,6 +12,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -175,6 +176,63 @@ TEST_F(GifColorsTest, TwoHundredFiftySixColoursStayExactWhenNothingIsTransparent
     const std::vector<QImage> shown = Export(ExactOptions());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], Rendered(0));
+}
+
+// 256 colours leave no room for the transparent entry that merged frames need, so the table
+// comes from libimagequant: 255 colours and the transparent entry, and frames that look as
+// rendered, the unchanged pixels included.
+TEST_F(GifColorsTest, TwoHundredFiftySixColoursWithMergedPixelsFallBackToAReducedTable)
+{
+    // Two backgrounds of the same 256 colours; the second has its top rows from the bottom.
+    const QImage stripes = StripesPicture(64, 80, 256);
+    QImage moved = stripes.copy();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 64; ++x)
+            moved.setPixel(x, y, stripes.pixel(x, 60 + y));
+    project.AddBackground(PictureOf(stripes), QStringLiteral("stripes.bmp"));
+    project.AddBackground(PictureOf(moved), QStringLiteral("moved.bmp"));
+    for (uint8_t background : {1, 2}) {
+        TFigures frame;
+        frame.BackgroundIndex = background;
+        project.AppendFrame(frame, 1);
+    }
+    const QString path = folder.filePath(QStringLiteral("out.gif"));
+    for (int flags : {1, 3, 5, 7}) {  // merged, with and without crop and one table
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ASSERT_EQ(ExportGif(project, path, ExactOptions(flags)), TExportResult::Written);
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(path.toLocal8Bit().constData(), &error);
+        ASSERT_NE(gif, nullptr) << GifErrorString(error);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        ASSERT_EQ(gif->ImageCount, 2);
+        const ColorMapObject* map = gif->SavedImages[1].ImageDesc.ColorMap ? gif->SavedImages[1].ImageDesc.ColorMap : gif->SColorMap;
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, 1, &control);
+        EXPECT_LE(map->ColorCount, 256);
+        EXPECT_GE(control.TransparentColor, 0) << "merged pixels need the transparent entry";
+        EXPECT_LT(control.TransparentColor, map->ColorCount);
+        // The entry is no colour of the animation: the first frame, drawn whole, never uses it.
+        const SavedImage& first = gif->SavedImages[0];
+        const auto firstPixels = first.ImageDesc.Width * first.ImageDesc.Height;
+        EXPECT_EQ(std::count(first.RasterBits, first.RasterBits + firstPixels, control.TransparentColor), 0);
+        DGifCloseFile(gif, &error);
+
+        const std::vector<QImage> shown = ShownFrames(path);
+        ASSERT_EQ(shown.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            const QImage rendered = Rendered(i);
+            int worst = 0;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const QRgb a = shown[size_t(i)].pixel(x, y);
+                    const QRgb b = rendered.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 12) << "frame " << i;
+            EXPECT_GE(Psnr(shown[size_t(i)], rendered), 40) << "frame " << i;
+        }
+    }
 }
 
 TEST_F(GifColorsTest, AnimationOfManyColoursGetsOnePaletteFarCloserThanTheWebPalette)

@@ -10,7 +10,14 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
+#include "editor/Editor.h"
+#include "export/VideoExport.h"
+#include "export/WebPExport.h"
+#include "project/InBetweens.h"
+#include "project/OnionSkin.h"
+
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -160,4 +169,55 @@ TEST_F(KeptOptionsTest, ValuesOutOfRangeReadAsTheDefaults)
     const TInteraction::TInBetweenChoice choice = ReadInBetweenChoice(settings);
     EXPECT_EQ(choice.Count, TInteraction::TInBetweenChoice{}.Count);
     EXPECT_EQ(choice.Easing, TInteraction::TInBetweenChoice{}.Easing);
+}
+
+// The largest value a setting allows is a value like any other: it comes back as itself; one
+// more reads as the default.
+TEST_F(KeptOptionsTest, TheTopOfEachRangeReadsBackAndOneMoreReadsAsTheDefault)
+{
+    using TRead = std::function<int(TSettings&)>;
+    const auto shown = [](int TShown::*field) -> TRead {
+        return [field](TSettings& settings) { return TDialogs(&settings).Shown().*field; };
+    };
+    // The onion skin and the in-betweens choice reach the editor through the main window.
+    const auto editor = [](std::function<int(const TEditor&)> field) -> TRead {
+        return [field](TSettings& settings) {
+            TScriptedInteraction ui;
+            TMainForm form(&ui);
+            form.SetSettings(&settings);
+            const int value = field(form.Editor());
+            form.SetSettings(nullptr);
+            return value;
+        };
+    };
+    struct Case {
+        const char* Key;
+        int Top;
+        TRead Read;
+    };
+    const std::vector<Case> cases = {
+        {"GifOptions/Delay", TGifOptions::MaxDelay, shown(&TShown::Delay)},
+        {"GifOptions/Shrink", TGifOptions::MaxShrink, shown(&TShown::Shrink)},
+        {"Mp4Options/Quality", TVideoOptions::MaxQuality, shown(&TShown::Mp4Quality)},
+        {"Mp4Options/Fps", TVideoOptions::MaxFps, shown(&TShown::Mp4Fps)},
+        {"WebMOptions/Quality", TVideoOptions::MaxQuality, shown(&TShown::WebMQuality)},
+        {"WebMOptions/Fps", TVideoOptions::MaxFps, shown(&TShown::WebMFps)},
+        {"WebPOptions/Quality", TWebPOptions::MaxQuality, shown(&TShown::WebPQuality)},
+        {"OnionSkin/PreviousFrames", TOnionSkin::MaxPreviousFrames,
+         editor([](const TEditor& e) { return e.OnionSkin().PreviousFrames; })},
+        {"InBetweens/Count", MaxInBetweens, editor([](const TEditor& e) { return e.InBetweenChoice().Count; })},
+        {"InBetweens/Easing", static_cast<int>(TEasing::InOut),
+         editor([](const TEditor& e) { return static_cast<int>(e.InBetweenChoice().Easing); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Key);
+        QFile::remove(SettingsPath());
+        TSettings settings(SettingsPath());
+        const int fallback = c.Read(settings);
+        ASSERT_NE(fallback, c.Top) << "the default must differ from the top for the case to tell";
+        settings.Set(QString::fromLatin1(c.Key), c.Top);
+        EXPECT_EQ(c.Read(settings), c.Top);
+        settings.Set(QString::fromLatin1(c.Key), c.Top + 1);
+        EXPECT_EQ(c.Read(settings), fallback);
+    }
 }

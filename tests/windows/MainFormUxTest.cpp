@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -146,6 +147,48 @@ TEST_F(MainFormUxTest, ADragAt200PercentTurnsTheSegmentAsAt100Percent)
     EXPECT_NE(atActualSize, untouched);
     EXPECT_EQ(drag(2.0, QPoint(1, 1)), atActualSize);
     EXPECT_EQ(drag(2.0, QPoint()), atActualSize);
+}
+
+// Zoomed in, a canvas pixel is a square of control pixels, and a press anywhere in the square
+// is on that canvas pixel, its lower right corner too: the last pixel of a handle's area still
+// takes the handle, and the drag ends on the canvas pixel under the pointer.
+TEST_F(MainFormUxTest, AtWholeZoomsTheLowerRightOfACanvasPixelIsStillThatPixel)
+{
+    const auto drag = [this](double zoom, QPoint press, QPoint to) {
+        const int z = static_cast<int>(zoom);
+        const QPoint last(z - 1, z - 1);  // the lower right control pixel of a canvas pixel
+        form->ScrollBox2()->ensureVisible(z * press.x(), z * press.y(), 50 * z, 50 * z);
+        QApplication::processEvents();
+        QTest::mousePress(form->EditImage(), Qt::LeftButton, {}, z * press + last);
+        const int target = Editor().DragTarget();
+        QTest::mouseMove(form->EditImage(), z * to + last);
+        QTest::mouseRelease(form->EditImage(), Qt::LeftButton, {}, z * to + last);
+        return std::make_pair(target, Editor().EditedFigures()[0].Angles);
+    };
+    const TFigure& figure = Editor().EditedFigures()[0];
+    const TFigureTypeList& types = Editor().Project().FigureTypes;
+    const QPoint hand = Handle(0, 5);
+    const int handTarget = figure.HandleAt(types, TPoint{hand.x(), hand.y()});
+    ASSERT_GE(handTarget, 0);
+    // The lower right corner of the hand's area (the area is a square).
+    QPoint corner = hand;
+    for (int y = hand.y() - 8; y <= hand.y() + 8; ++y)
+        for (int x = hand.x() - 8; x <= hand.x() + 8; ++x)
+            if (figure.HandleAt(types, TPoint{x, y}) == handTarget)
+                corner = QPoint(std::max(corner.x(), x), std::max(corner.y(), y));
+    ASSERT_EQ(figure.HandleAt(types, TPoint{corner.x(), corner.y()}), handTarget);
+    const QPoint to = corner + QPoint(-6, 9);
+    const auto atActualSize = drag(1.0, corner, to);
+    ASSERT_EQ(atActualSize.first, handTarget);
+
+    for (const double zoom : {2.0, 4.0}) {
+        SCOPED_TRACE(testing::Message() << zoom * 100 << " %");
+        form->New1Click();
+        form->SetCanvasZoom(zoom);
+        const auto zoomed = drag(zoom, corner, to);
+        EXPECT_EQ(zoomed.first, handTarget) << "the press missed the hand";
+        EXPECT_EQ(zoomed.second, atActualSize.second) << "the drag ended elsewhere";
+    }
 }
 
 // What the window really shows (its backing store, which only the repainted parts change)
@@ -401,6 +444,29 @@ TEST_F(MainFormUxTest, OpenRecentIsKeptAcrossARestartAndForgetsMissingFiles)
     ASSERT_EQ(ui.Messages().size(), 1);
     EXPECT_TRUE(ui.Messages()[0].contains(QStringLiteral("Open Recent")));
     EXPECT_EQ(TRecentFiles(*settings).Files(), QStringList{first});
+}
+
+TEST_F(MainFormUxTest, OpenRecentShowsEightOfAHandEditedLongerList)
+{
+    QStringList paths;
+    for (int i = 0; i < 11; ++i)
+        paths << folder.filePath(QStringLiteral("p%1.klt").arg(i));
+    form.reset();
+    settings.reset();
+    QFile file(settingsPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nRecentProjects=" + paths.join(QStringLiteral(", ")).toUtf8() + "\n");
+    file.close();
+    Start();
+    form->OpenRecentMenu()->popup(QPoint());  // filled as it opens
+    QStringList shown;
+    for (const QAction* entry : form->OpenRecentMenu()->actions())
+        shown << entry->text();
+    form->OpenRecentMenu()->hide();
+    QStringList expected;
+    for (const QString& path : paths.mid(0, TRecentFiles::MaxCount))
+        expected << QDir::toNativeSeparators(path);
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(RecentFiles, KeepsTheLastEightNewestFirstEachOnce)

@@ -121,6 +121,44 @@ TEST_F(RecoveryTest, AutosaveWritesAfterABurstOfEditsAndRemovesTheFileOnceSaved)
     EXPECT_FALSE(QFile::exists(store.OwnPath()));
 }
 
+// After a save, a pose on the end frame is the only unsaved work: the file holds nothing new,
+// yet a crash must not lose it.
+TEST_F(RecoveryTest, AnEditOfTheEndFrameAloneAfterASaveIsKeptAndOfferedBack)
+{
+    QByteArray edited;
+    {
+        TRecoveryStore store(RecoveryFolder());
+        TAutosave autosave(*editor, store);
+        autosave.SetTimes(20, 60000, 60000);
+        StoreFrames(2);
+        editor->SaveProject(folder.filePath(QStringLiteral("walk")));
+        autosave.EditorChanged();
+        ASSERT_FALSE(autosave.Pending());
+
+        const TPoint root = HandlePoint(0, 0);
+        Drag(root, {TPoint{root.X - 30, root.Y + 20}});
+        edited = FrameBytes(editor->EditedFigures(), Types());
+        autosave.EditorChanged();
+        ASSERT_TRUE(autosave.Pending()) << "the edit of the end frame is not kept";
+        ASSERT_TRUE(WaitForAutosave(autosave));
+        store.WaitForWrites();
+        ASSERT_TRUE(QFile::exists(store.OwnPath()));
+    }  // the run ends without removing its file: a crash
+
+    TScriptedInteraction nextUi;
+    TEditor next(nextUi);
+    TRecoveryStore store(RecoveryFolder());
+    TAutosave autosave(next, store);
+    nextUi.AnswerYes();
+    OfferRecovery(next, store, autosave);
+    EXPECT_EQ(nextUi.Questions(), QStringList{RestoreQuestion});
+    EXPECT_EQ(next.FrameCount(), 2);
+    EXPECT_EQ(next.EditedFrame(), -1);
+    EXPECT_TRUE(FrameBytes(next.EditedFigures(), next.Project().FigureTypes) == edited)
+        << "the end frame was not restored as it was edited";
+    EXPECT_FALSE(next.ProjectSaved());
+}
+
 TEST_F(RecoveryTest, AProjectTooLargeForARecoveryFileKeepsTheOneBeforeAndSaysSoOnce)
 {
     TRecoveryStore store(RecoveryFolder());

@@ -62,27 +62,81 @@ protected:
     // Runs `act` on the GIF options dialog once it is shown modally.
     void WhenGifOptionsShow(std::function<void(TGifOptionsForm&)> act)
     {
-        QTimer::singleShot(0, gifOptions.get(), [this, act] {
-            ASSERT_TRUE(gifOptions->isVisible());
-            act(*gifOptions);
-        });
+        WhenShown(*gifOptions, [this, act] { act(*gifOptions); });
     }
 
     // Runs `act` on an options dialog of the newer formats once it is shown modally.
     void WhenOptionsShow(TExportOptionsForm& form, std::function<void(TExportOptionsForm&)> act)
     {
-        QTimer::singleShot(0, &form, [&form, act] {
-            ASSERT_TRUE(form.isVisible());
-            act(form);
-        });
+        WhenShown(form, [&form, act] { act(form); });
     }
 
-    void Save() { SaveAnimation(*editor, *gifOptions, *otherOptions, *progress); }
+    // Exports as the "Save Animation" command does. A dialog that is still open after
+    // DialogDeadlineMs is closed and fails the test, and so does a dialog expected by
+    // WhenShown that this export did not show: a wrong choice of dialog fails at once instead
+    // of leaving a modal dialog that nobody closes.
+    void Save()
+    {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] {
+            if (QWidget* open = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "the \"" << open->windowTitle().toStdString() << "\" dialog was still open after "
+                              << DialogDeadlineMs << " ms";
+                open->close();
+            }
+        });
+        deadline.start(DialogDeadlineMs);
+        const auto checkExpected = [this] {
+            for (const TExpectedDialog& expected : expectedDialogs)
+                if (expected.Timer->isActive())
+                    ADD_FAILURE() << "expected the \"" << expected.Title.toStdString() << "\" dialog, but it was not shown";
+            expectedDialogs.clear();
+        };
+        try {
+            SaveAnimation(*editor, *gifOptions, *otherOptions, *progress);
+        } catch (...) {
+            checkExpected();
+            throw;
+        }
+        checkExpected();
+    }
+
+    static constexpr int DialogDeadlineMs = 10000;
 
     QTemporaryDir folder;
     std::unique_ptr<TProgressForm> progress;
     std::unique_ptr<TGifOptionsForm> gifOptions;
     std::unique_ptr<TExportOptionsForms> otherOptions;
+
+private:
+    // Runs `act` once `dialog` is shown modally by the next Save(). Another dialog shown
+    // instead is closed and fails the test.
+    void WhenShown(QDialog& dialog, std::function<void()> act)
+    {
+        auto timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, &dialog, [&dialog, act] {
+            if (dialog.isVisible()) {
+                act();
+                return;
+            }
+            QWidget* shown = QApplication::activeModalWidget();
+            ADD_FAILURE() << "expected the \"" << dialog.windowTitle().toStdString() << "\" dialog, but "
+                          << (shown ? "the \"" + shown->windowTitle().toStdString() + "\" dialog was shown"
+                                    : std::string("no dialog was shown"));
+            if (shown)
+                shown->close();
+        });
+        timer->start(0);
+        expectedDialogs.push_back(TExpectedDialog{std::move(timer), dialog.windowTitle()});
+    }
+
+    struct TExpectedDialog {
+        std::unique_ptr<QTimer> Timer;
+        QString Title;
+    };
+    std::vector<TExpectedDialog> expectedDialogs;
 };
 
 }  // namespace

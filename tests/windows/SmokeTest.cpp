@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -58,13 +59,21 @@ TEST(KeltoSmoke, KilledEditorOffersItsWorkOnTheNextStart)
     ASSERT_TRUE(data.isValid());
     const QString folder = QDir(data.path()).filePath(QStringLiteral("Kelto/recovery"));
     // Its display numbers start away from those of the other tests that use Xvfb at the same
-    // time, which start at 99.
+    // time, which start at 99. The script gives up on each step within seconds; `timeout`
+    // ends all it started should it still hang.
     const std::string script = "XDG_DATA_HOME='" + data.path().toStdString() + "' XDG_CONFIG_HOME='" +
-                               data.path().toStdString() + "/config' xvfb-run -a -n 170 -s '-screen 0 1024x768x24' sh '" KELTO_CRASH_SCRIPT "' '" KELTO_EXECUTABLE
-                               "' '" + folder.toStdString() + "'";
-    const int result = std::system(script.c_str());
-    ASSERT_TRUE(WIFEXITED(result));
-    ASSERT_EQ(WEXITSTATUS(result), 0);
+                               data.path().toStdString() + "/config' timeout -k 5 100 xvfb-run -a -n 170 -s '-screen 0 1024x768x24' sh '" KELTO_CRASH_SCRIPT "' '" KELTO_EXECUTABLE
+                               "' '" + folder.toStdString() + "' 2>&1";
+    std::string output;
+    FILE* run = popen(script.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, run))
+        output += buffer;
+    const int result = pclose(run);
+    ASSERT_TRUE(WIFEXITED(result)) << output;
+    const int code = WEXITSTATUS(result);
+    ASSERT_EQ(code, 0) << "CrashAndRestore.sh " << (code == 124 ? "hung and was stopped" : "failed") << ":\n" << output;
 
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.krec")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
