@@ -628,7 +628,7 @@ TEST_F(Cli, DelayAndShrinkAcceptTheirLargestValuesAndNothingBeyond)
         EXPECT_EQ(QFile::exists(Path("cli.gif")), c.accepted);
         if (!c.accepted)
             continue;
-        TGifOptions options;
+        TGifOptions options = DefaultGifOptions(loaded->FrameRate);  // what the other options start from
         (std::string(c.option) == "--delay" ? options.Delay : options.Shrink) = QByteArray(c.value).toInt();
         ASSERT_EQ(ExportGif(*loaded, Path("direct.gif"), options), TExportResult::Written);
         EXPECT_EQ(ReadFile(Path("cli.gif")), ReadFile(Path("direct.gif")));
