@@ -10,6 +10,7 @@ class TSilentInteraction : public TInteraction {
 public:
     void ShowMessage(const QString&) override {}
     bool AskYesNo(const QString&, TQuestionKind) override { return false; }
+    TAnswer AskYesNoCancel(const QString&, TQuestionKind) override { return TAnswer::No; }
     std::optional<QString> OpenFile(const TOpenRequest&) override { return std::nullopt; }
     QStringList OpenFiles(const TOpenRequest&) override { return {}; }
     std::optional<TSaveAnswer> SaveFile(const TSaveRequest&) override { return std::nullopt; }

@@ -5,19 +5,27 @@
 #include "windows/MainForm.h"
 #include "windows/OptionsForm.h"
 #include "windows/ProgressForm.h"
+#include "core/Version.h"
 #include "editor/Settings.h"
 #include "project/RecoveryStore.h"
-#include "editor/Settings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
 // Starts the editor: the windows are created once, in this order, and the program ends when
 // the main window closes. The name prompt belongs to the figure builder and comes with it.
 int main(int argc, char** argv)
 {
+    // Told before any window system is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kelto %s\n", KeltoVersion.toUtf8().constData());
+        return 0;
+    }
     QApplication app(argc, argv);
     ConfigureApplication();
 

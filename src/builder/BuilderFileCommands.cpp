@@ -3,11 +3,13 @@
 #include "builder/BuilderHost.h"
 #include "builder/FigureBuilder.h"
 #include "builder/NameForm.h"
+#include "core/FileRefusal.h"
 #include "editor/Interaction.h"
 #include "editor/Loaders.h"
 #include "project/ProjectFile.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 TBuilderFileCommands::TBuilderFileCommands(TFigureBuilder& builder, TInteraction& ui, TNameForm& nameForm)
     : builder(builder), ui(ui), nameForm(nameForm)
@@ -30,7 +32,9 @@ bool TBuilderFileCommands::OpenFigure(const QString& path)
     // Read into a new type first: a refused or damaged file (one without segments among them)
     // leaves the builder, and the file name that "Save" writes to, exactly as they were.
     TFigureType loaded;
-    if (!RunReportingErrors(ui, [&] { loaded.LoadFromFile(path); }))
+    if (!RunReportingErrors(ui, [&] {
+            ReadNamingTheFile(path, QStringLiteral("a Kelto figure type"), [&] { loaded.LoadFromFile(path); });
+        }))
         return false;
     builder.AdoptType(loaded, QStringLiteral("Undo Open"));
     builder.SetFigureFileName(path);
@@ -47,10 +51,7 @@ void TBuilderFileCommands::Save()
 
 void TBuilderFileCommands::SaveAs()
 {
-    TInteraction::TSaveRequest request;
-    request.Filter = FileFilter();
-    request.DefaultExtension = DefaultExtension();
-    const std::optional<TInteraction::TSaveAnswer> answer = ui.SaveFile(request);
+    const std::optional<TInteraction::TSaveAnswer> answer = ui.SaveFile(SaveRequest());
     if (!answer)
         return;
     const QString path = answer->Path;
@@ -60,6 +61,20 @@ void TBuilderFileCommands::SaveAs()
     // user declined or that could not be written.
     if (SaveFigureTypeAs(path))
         builder.SetFigureFileName(path);
+}
+
+TInteraction::TSaveRequest TBuilderFileCommands::SaveRequest() const
+{
+    TInteraction::TSaveRequest request;
+    request.Filter = FileFilter();
+    request.DefaultExtension = DefaultExtension();
+    // The user's own folder: the one last saved into, else the documents folder. Not the
+    // folder the type was opened from, which may be the installed library nobody can write.
+    request.FolderKind = QStringLiteral("savedfiguretypes");
+    request.InitialFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = QFileInfo(builder.FigureFileName()).fileName();
+    request.Title = name.isEmpty() ? QStringLiteral("Save Figure Type") : QStringLiteral("Save Figure Type - ") + name;
+    return request;
 }
 
 bool TBuilderFileCommands::SaveFigureTypeAs(const QString& path)

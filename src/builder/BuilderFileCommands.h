@@ -37,6 +37,8 @@ public:
     bool OpenFigure(const QString& path);
     void Save();
     void SaveAs();
+    // What "Save As" asks the save dialog.
+    TInteraction::TSaveRequest SaveRequest() const;
     // Writes the working type, with its static flags and current directions, to `path`.
     bool SaveFigureTypeAs(const QString& path);
     // Hands a copy of the working type to the animation as a new named type. True when it was

@@ -34,6 +34,7 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
         return {{"--version", true}};
     case TCliCommand::Upgrade:
     case TCliCommand::Help:
+    case TCliCommand::Version:
         break;
     }
     return {};
@@ -55,6 +56,7 @@ int FileCountOf(TCliCommand command)
     case TCliCommand::Tween:
         return 4;
     case TCliCommand::Help:
+    case TCliCommand::Version:
         break;
     }
     return 0;
@@ -76,6 +78,8 @@ TCliCommand CommandNamed(const QString& name)
         return TCliCommand::Tween;
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
         return TCliCommand::Help;
+    if (name == QLatin1String("--version"))
+        return TCliCommand::Version;
     throw UsageError(name.isEmpty() ? QStringLiteral("no command given")
                                     : QStringLiteral("unknown command \"%1\"").arg(name));
 }
@@ -256,16 +260,19 @@ QString UsageText()
         "  kelto-cli convert IN.stk OUT.stk --version 1\n"
         "  kelto-cli tween IN.klt FRAME COUNT OUT.klt [--ease linear|in|out|in-out]\n"
         "  kelto-cli help\n"
+        "  kelto-cli --version\n"
         "\n"
         "  info     summary of a project or figure type file; --json prints one JSON object\n"
-        "  export   animated GIF (delay 1..1000000 hundredths of a second per repeat, default 1;\n"
+        "  export   animated GIF (delay 1..1000000 hundredths of a second per repeat, default the\n"
+        "           playback speed: the project's tick in hundredths, at least 2;\n"
         "           shrink 1..9, default 1; merge, crop and palette optimisations on unless turned off;\n"
-        "           colours: web, the 216-colour web palette (default), or exact, every colour kept when there\n"
-        "           are at most 256, else one palette for all frames, dithered unless --no-dither)\n"
+        "           colours: exact (default), every colour kept when there are at most 256, else one palette\n"
+        "           for all frames, dithered unless --no-dither; or web, the 216-colour web palette)\n"
         "           or numbered BMP files OUT0.bmp, OUT1.bmp, ... with \"rep\" copies of repeated frames\n"
         "           or, at the editor's playback speed: H.264 video (.mp4) or VP9 video (.webm) with\n"
         "           quality 0..100 (default 65) at the playback rate (at most 60 frames per second,\n"
-        "           or --fps N when lower); an animated PNG (lossless; --best: smaller, slower);\n"
+        "           or --fps N when lower; a higher N is refused); an animated PNG (lossless; --best:\n"
+        "           smaller, slower);\n"
         "           an animated WebP (lossless unless --lossy, with quality 0..100, default 90)\n"
         "  render   one stored frame, numbered from 1, at zoom Z (default 1)\n"
         "  upgrade  reads any project the editor opens (version 4, 3 or 2) and writes a current one\n"
@@ -281,7 +288,7 @@ TCliRequest ParseCommandLine(const QStringList& arguments)
 {
     TCliRequest request;
     request.Command = CommandNamed(arguments.value(0));
-    if (request.Command == TCliCommand::Help)
+    if (request.Command == TCliCommand::Help || request.Command == TCliCommand::Version)
         return request;
 
     const std::vector<TOptionSpec> specs = OptionsOf(request.Command);

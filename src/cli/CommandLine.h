@@ -19,7 +19,7 @@ private:
     QString text;
 };
 
-enum class TCliCommand { Help, Info, Export, Render, Upgrade, Convert, Tween };
+enum class TCliCommand { Help, Version, Info, Export, Render, Upgrade, Convert, Tween };
 
 // One parsed command line. Options are checked for the command they belong to; their values
 // are checked for syntax and range here, against the files later.

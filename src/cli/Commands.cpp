@@ -9,8 +9,10 @@
 #include "core/Compression.h"
 #include "figure/FigureType.h"
 #include "core/FileIO.h"
+#include "core/FileRefusal.h"
 #include "core/Geometry.h"
 #include "core/KeltoError.h"
+#include "core/Version.h"
 #include "images/BmpCodec.h"
 #include "images/ImageGeneral.h"
 #include "project/InBetweens.h"
@@ -28,14 +30,15 @@
 
 namespace {
 
-// Runs a model operation on `path`, turning its errors into a FileError that names the file.
+// Runs a model operation on `path`, turning its errors into a FileError that names the file
+// and, for a reader, what the file is not (`what`, "a Kelto project").
 template <typename Action>
-auto OnFile(const QString& path, Action&& action) -> decltype(action())
+auto OnFile(const QString& path, Action&& action, const QString& what = QString()) -> decltype(action())
 {
     try {
         return action();
     } catch (const KeltoError& e) {
-        throw FileError(path, e.Message());
+        throw FileError(path, what.isEmpty() ? e.Message() : RefusalReason(what, e.Message()));
     } catch (const std::bad_alloc&) {
         throw FileError(path, QStringLiteral("there is not enough memory"));
     }
@@ -82,7 +85,9 @@ bool IsFigureTypeFile(const QString& path, const QByteArray& bytes)
 TProjectFileContent ReadProject(const QString& path, const QByteArray& bytes)
 {
     // Inflated once: the loader reads the data and its first byte tells the version.
-    return OnFile(path, [&] { return ReadProjectFileData(InflateProjectFile(bytes), TProject::DefaultFrameRate); });
+    return OnFile(
+        path, [&] { return ReadProjectFileData(InflateProjectFile(bytes), TProject::DefaultFrameRate); },
+        QStringLiteral("a Kelto project"));
 }
 
 TProjectFileContent ReadProject(const QString& path)
@@ -97,7 +102,8 @@ void RunInfo(const TCliRequest& request, const TCliOutput& output)
     const QByteArray header = (path + QStringLiteral(": ")).toUtf8();
     if (IsFigureTypeFile(path, bytes)) {
         TFigureType type;
-        const TFileLayout layout = OnFile(path, [&] { return type.LoadFromFileData(bytes); });
+        const TFileLayout layout =
+            OnFile(path, [&] { return type.LoadFromFileData(bytes); }, QStringLiteral("a Kelto figure type"));
         Print(output, request.Json ? FigureTypeSummaryJson(type, layout) : header + FigureTypeSummaryText(type, layout));
         return;
     }
@@ -226,7 +232,7 @@ void RunConvert(const TCliRequest& request, const TCliOutput& output)
     QByteArray converted;
     if (figureType) {
         TFigureType type;
-        OnFile(path, [&] { type.LoadFromFileData(bytes); });
+        OnFile(path, [&] { type.LoadFromFileData(bytes); }, QStringLiteral("a Kelto figure type"));
         dropped = SectionsToWrite(type, FigureTypeSections(), type.UnknownSections);
         type.UnknownSections.clear();
         OnFile(out, [&] { converted = type.ToFileData(TSectionTable<TFigureType>{}); });
@@ -289,15 +295,16 @@ TExportProgress ProgressReporter(const TCliOutput& output)
     };
 }
 
-TGifOptions GifOptions(const TCliRequest& request)
+// Without options a GIF plays at the preview's speed in exact colours.
+TGifOptions GifOptions(const TCliRequest& request, const TProject& project)
 {
-    TGifOptions options;
+    TGifOptions options = DefaultGifOptions(project.FrameRate);
     options.Delay = request.Delay.value_or(options.Delay);
     options.Shrink = request.Shrink.value_or(options.Shrink);
     options.Merge = !request.NoMerge;
     options.Crop = !request.NoCrop;
     options.Palette = !request.NoPalette;
-    options.Colors = request.ExactColors.value_or(false) ? TGifColors::Exact : TGifColors::Web;
+    options.Colors = request.ExactColors.value_or(true) ? TGifColors::Exact : TGifColors::Web;
     options.Dither = !request.NoDither;
     return options;
 }
@@ -326,11 +333,19 @@ void RunExport(const TCliRequest& request, const TCliOutput& output)
     const TProject& project = *loaded.Project;
     if (project.FrameCount() == 0)
         throw FileError(path, NoFramesMessage);
+    // A video has no more frames than the animation shows: a higher rate is refused, not
+    // quietly lowered.
+    if (request.Fps && int64_t(*request.Fps) * project.FrameRate > 1000)
+        throw UsageError(QStringLiteral("--fps %1 is above the animation's playback rate of %2 frames a second "
+                                        "(%3 ms a frame)")
+                             .arg(*request.Fps)
+                             .arg(FramesPerSecondText(project.FrameRate))
+                             .arg(project.FrameRate));
     const TExportProgress progress = ProgressReporter(output);
     OnFile(out, [&] {
         switch (*ExportFormatOfPath(out)) {
         case TExportFormat::Gif:
-            ExportGif(project, out, GifOptions(request), progress);
+            ExportGif(project, out, GifOptions(request, project), progress);
             break;
         case TExportFormat::Bitmaps: {
             TBitmapOptions options;
@@ -379,6 +394,9 @@ void RunCommand(const TCliRequest& request, const TCliOutput& output)
         break;
     case TCliCommand::Help:
         Print(output, UsageText().toUtf8());
+        break;
+    case TCliCommand::Version:
+        Print(output, (QStringLiteral("kelto-cli ") + KeltoVersion + QLatin1Char('\n')).toUtf8());
         break;
     }
 }

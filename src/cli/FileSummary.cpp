@@ -1,12 +1,15 @@
 #include "cli/FileSummary.h"
 
 #include "cli/JsonWriter.h"
+#include "export/Export.h"
 #include "figure/FigureType.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -233,8 +236,9 @@ QByteArray ProjectSummaryText(const TProject& project, const TFileLayout& layout
 {
     QString text = QStringLiteral("Kelto project, version %1\n").arg(layout.Version);
     text += QStringLiteral("canvas: %1 x %2\n").arg(project.AnimationWidth).arg(project.AnimationHeight);
-    text += QStringLiteral("frame rate: %1%2\n")
+    text += QStringLiteral("playback: %1 ms a frame (%2 fps)%3\n")
                 .arg(project.FrameRate)
+                .arg(FramesPerSecondText(project.FrameRate))
                 .arg(layout.Version != OldProjectVersion
                          ? QString()
                          : QStringLiteral(" (not stored in this version; the editor's default)"));
@@ -282,6 +286,8 @@ QByteArray ProjectSummaryJson(const TProject& project, const TFileLayout& layout
     json.Key("width").Int(project.AnimationWidth);
     json.Key("height").Int(project.AnimationHeight);
     json.Key("rate").Int(project.FrameRate);
+    json.Key("intervalMs").Int(project.FrameRate);
+    json.Key("fps").Double(1000.0 / std::max(project.FrameRate, 1));
     json.Key("backgrounds");
     WriteBackgrounds(json, project);
     json.Key("figureTypes");

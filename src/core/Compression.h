@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // Whole-buffer zlib compression of the project and figure type files.
 
@@ -24,6 +25,9 @@ TInflateEnd InflateAppending(const QByteArray& source, qsizetype position, QByte
 // it stops at the end of the stream or of the source. Invalid data raises KeltoError("Error");
 // more than `limit` inflated bytes raise a KeltoError that says so, so a small hostile file
 // cannot exhaust memory.
+// The message of data that is not a zlib stream; the commands name the file around it
+// (FileRefusal.h).
+inline const QString NotCompressedMessage = QStringLiteral("Error");
 inline constexpr qsizetype DefaultInflateLimit = qsizetype(1) << 30;
 void DecompressStream(const QByteArray& source, qsizetype position, QByteArray& dest,
                       qsizetype limit = DefaultInflateLimit);

@@ -17,6 +17,7 @@ TAutosave::TAutosave(TEditor& editor, TRecoveryStore& store, QObject* parent)
     connect(&timer, &QTimer::timeout, this, [this] { WriteNow(); });
     clock.start();
     seenRevision = editor.History().Revision();
+    seenFrameRate = editor.FrameRate();
 }
 
 void TAutosave::SetTimes(int quiet, int minInterval, int maxWait)
@@ -28,11 +29,13 @@ void TAutosave::SetTimes(int quiet, int minInterval, int maxWait)
 
 void TAutosave::EditorChanged()
 {
+    // The speed bar is no step of the history but is saved with the project.
     const quint64 revision = editor.History().Revision();
-    if (revision == seenRevision)
+    if (revision == seenRevision && editor.FrameRate() == seenFrameRate)
         return;
     seenRevision = revision;
-    if (editor.History().IsClean()) {
+    seenFrameRate = editor.FrameRate();
+    if (editor.NothingToRecover()) {
         // Nothing is left that a crash could lose.
         timer.stop();
         firstEdit = -1;
@@ -60,7 +63,7 @@ void TAutosave::WriteNow()
 {
     timer.stop();
     firstEdit = -1;
-    if (editor.History().IsClean())
+    if (editor.NothingToRecover())
         return;
     QByteArray data;
     try {

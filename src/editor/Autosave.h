@@ -42,6 +42,7 @@ private:
     QTimer timer;
     QElapsedTimer clock;
     quint64 seenRevision = 0;
+    int seenFrameRate = 0;
     bool fileWritten = false;
     bool refusalShown = false;  // the message that the project is too large for a recovery file
     qint64 lastWrite = -1;

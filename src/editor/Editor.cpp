@@ -4,6 +4,8 @@
 #include "editor/Thumbnails.h"
 #include "figure/FigureTypeList.h"
 #include "figure/Theme.h"
+#include "core/FileIO.h"
+#include "core/FileRefusal.h"
 #include "project/ProjectFile.h"
 
 #include <QFileInfo>
@@ -19,13 +21,13 @@ TEditor::TEditor(TInteraction& interaction)
 
 // --- Project lifecycle -----------------------------------------------------------------------
 
-void TEditor::NewProject()
+bool TEditor::NewProject()
 {
     StopIfPlaying();
     // The question comes first, while the edited stored frame can still be written back with
     // the project; a failed save throws and leaves the project as it was.
-    if (!projectSaved)
-        SaveProjectAsKlt();
+    if (!ProjectSaved() && !SaveProjectAsKlt())
+        return false;
     canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
     EndDrag();
     scaleValue = 100;
@@ -44,15 +46,19 @@ void TEditor::NewProject()
     dragBefore.reset();
     history.Clear();
     projectFileName.clear();
+    MarkEndFrameFresh();
+    savedFrameRate = project.FrameRate;
+    return true;
 }
 
-void TEditor::OpenProject(const QString& path)
+bool TEditor::OpenProject(const QString& path)
 {
     StopIfPlaying();
     // Read and check the whole file before anything of the open project is dropped.
-    std::unique_ptr<TProject> loaded = LoadProject(path, project.FrameRate);
-    if (!projectSaved)
-        SaveProjectAsKlt();
+    std::unique_ptr<TProject> loaded = ReadNamingTheFile(path, QStringLiteral("a Kelto project"),
+                                                         [&] { return LoadProject(path, project.FrameRate); });
+    if (!ProjectSaved() && !SaveProjectAsKlt())
+        return false;
     project.Adopt(std::move(*loaded));
     EndDrag();
     canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
@@ -65,18 +71,41 @@ void TEditor::OpenProject(const QString& path)
     figureTypeSelection = 0;
     bevelFrame = -1;
     scrollRequest = TScroll::ToEnd;
-    projectSaved = true;
     dragBefore.reset();
     history.Clear();
+    MarkEndFrameFresh();
+    savedFrameRate = project.FrameRate;
     projectFileName = path;
     NoteProjectFile(path);
+    return true;
 }
 
-void TEditor::SaveProjectAsKlt()
+bool TEditor::SaveProjectAsKlt()
 {
-    projectSaved = true;  // whatever the answer, the project is not asked about again
-    if (!interaction.AskYesNo(SaveQuestion, TInteraction::TQuestionKind::Warning))
-        return;
+    switch (interaction.AskYesNoCancel(SaveQuestion, TInteraction::TQuestionKind::Warning)) {
+    case TInteraction::TAnswer::Yes:
+        return Save();
+    case TInteraction::TAnswer::No:
+        return true;
+    case TInteraction::TAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool TEditor::Save()
+{
+    if (projectFileName.isEmpty())
+        return SaveAs();
+    StoreEditedFrame(false);
+    WriteFileAtomically(projectFileName, ProjectFileBytes(project));
+    MarkSaved();
+    NoteProjectFile(projectFileName);
+    return true;
+}
+
+bool TEditor::SaveAs()
+{
     TInteraction::TSaveRequest request;
     request.Filter = KeltoFilter;
     request.FilterIndex = 1;
@@ -85,23 +114,51 @@ void TEditor::SaveProjectAsKlt()
         request.InitialFolder = QFileInfo(projectFileName).absolutePath();
     const std::optional<TInteraction::TSaveAnswer> answer = interaction.SaveFile(request);
     if (!answer)
-        return;
-    try {
-        SaveProject(RemoveExtention(answer->Path));
-    } catch (...) {
-        projectSaved = false;
-        throw;
-    }
+        return false;
+    SaveProject(RemoveExtention(answer->Path));
+    return true;
 }
 
 void TEditor::SaveProject(const QString& name)
 {
     StoreEditedFrame(false);
     ::SaveProject(project, name);
-    projectSaved = true;
-    history.MarkSaved();
+    MarkSaved();
     projectFileName = name + QStringLiteral(".klt");
     NoteProjectFile(name + QStringLiteral(".klt"));
+}
+
+void TEditor::MarkSaved()
+{
+    history.MarkSaved();
+    savedFrameRate = project.FrameRate;
+}
+
+bool TEditor::ProjectSaved() const
+{
+    return history.AtSavedState() && project.FrameRate == savedFrameRate && !EditedFrameChanged();
+}
+
+bool TEditor::EditedFrameChanged() const
+{
+    if (editedFrame < 0 || editedFrame >= FrameCount())
+        return false;
+    const size_t index = static_cast<size_t>(editedFrame);
+    if (project.FrameRepeats[index] != repeatValue)
+        return true;
+    const TFigures& stored = project.Frames[index];
+    if (stored == editedFigures)
+        return false;
+    // A frame read from a file holds no handles until posed; compared posed, it may be equal.
+    TFigures posed = stored;
+    posed.Pose(project.FigureTypes);
+    return !(posed == editedFigures);
+}
+
+QString TEditor::WindowTitle() const
+{
+    const QString name = projectFileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(projectFileName).fileName();
+    return name + QStringLiteral("[*] - Kelto 3 Beta");
 }
 
 TRecoveredEdit TEditor::RecoveryEdit() const
@@ -129,14 +186,13 @@ void TEditor::RestoreRecovered(TRecovered recovered)
     projectFileName = recovered.Edit.FileName;
     history.Clear();
     history.MarkUnsaved();
-    projectSaved = false;
+    MarkEndFrameFresh();
 }
 
-void TEditor::CloseProject()
+bool TEditor::CloseProject()
 {
     StopIfPlaying();
-    if (!projectSaved)
-        SaveProjectAsKlt();
+    return ProjectSaved() || SaveProjectAsKlt();
 }
 
 bool TEditor::ApplyOptions(int width, int height, bool saveRepeatedFramesAsBitmaps)

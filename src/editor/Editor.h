@@ -56,22 +56,38 @@ public:
     int ThemeExtra() const { return themeExtra; }
 
     // --- Project lifecycle -------------------------------------------------------------
+    // Each command that would drop the project returns false when the user called it off at
+    // the save question (Cancel, Escape, or the save dialog cancelled); nothing has changed then.
     // New: stops playback, asks the save question if unsaved, then one black Stickman at the
     // centre of a canvas of the current size.
-    void NewProject();
+    bool NewProject();
     // Open: reads the file first (a refused file changes nothing and throws KeltoError), then
     // asks the save question, then takes the project over and shows its end frame.
-    void OpenProject(const QString& path);
-    // The save question; on Yes a save dialog and the project written as ".klt". Throws when
-    // writing fails, leaving the project marked unsaved.
-    void SaveProjectAsKlt();
+    bool OpenProject(const QString& path);
+    // The save question (Yes, No, Cancel); on Yes the project is saved as "Save" does. Returns
+    // false for Cancel. Throws when writing fails, leaving the project unsaved.
+    bool SaveProjectAsKlt();
+    // File › "Save": writes to the file the project was opened from or last saved to; a new
+    // project asks for a name first. False when that dialog was cancelled.
+    bool Save();
+    // File › "Save As...": always asks for a name. False when cancelled.
+    bool SaveAs();
     // Writes the edited stored frame back, then the project to `name` + ".klt".
     void SaveProject(const QString& name);
-    // The main window is closing: the save question if the project is unsaved.
-    void CloseProject();
-    bool ProjectSaved() const { return projectSaved; }
+    // The main window is closing: the save question if the project is unsaved. False when the
+    // user chose to stay.
+    bool CloseProject();
+    // Whether the project equals what was last saved, opened or made new: the history stands
+    // at that point or moved only across steps that leave the file alone, the speed is the
+    // saved one and the stored frame on the canvas holds no change waiting to be written back.
+    bool ProjectSaved() const;
+    // Nothing a crash could lose: no step since the last save, New or Open (the end frame
+    // counts here too) and the project as saved.
+    bool NothingToRecover() const { return history.IsClean() && ProjectSaved(); }
     // The project file last opened or saved; empty for a new project.
     const QString& ProjectFileName() const { return projectFileName; }
+    // The window title: "walk.klt" or "Untitled", with "[*]" where the unsaved mark goes.
+    QString WindowTitle() const;
 
     // --- Crash recovery ------------------------------------------------------------------
     // What a recovery file keeps besides the project.
@@ -247,6 +263,17 @@ private:
     void ShowFrameNumber(int frame);
     void ShowEditedFrameNumber();
     void LoadEditedFrom(const TFigures& frame);
+    // Whether the stored frame on the canvas differs from its stored version.
+    bool EditedFrameChanged() const;
+    // The end frame is being left for a stored frame: what was done on it is kept.
+    void KeepEndFrame();
+    // The end frame after the timeline returns to it: as it was left, else a copy of the last
+    // stored frame.
+    void LoadEndFrame();
+    // The end frame on the canvas was just made: nothing on it is the user's yet.
+    void MarkEndFrameFresh();
+    // The project as it is now is what the file holds.
+    void MarkSaved();
     void StopIfPlaying();
     bool TypeInUse(int typeIndex) const;
     void RemoveFigureType(int typeIndex);
@@ -291,8 +318,15 @@ private:
     TOnionSkin onionSkin;
     TInteraction::TInBetweenChoice inBetweenChoice;
 
-    bool projectSaved = true;
+    // The speed as saved; the speed bar is no step of the history.
+    int savedFrameRate = TProject::DefaultFrameRate;
     QString projectFileName;
+    // The end frame as the user left it for a stored frame; empty when it was left unchanged,
+    // so that it is made afresh from the last stored frame on return.
+    std::optional<TCanvasState> keptEndFrame;
+    // What the end frame was made from, to tell whether anybody changed it.
+    TFigures endFrameBase;
+    int endFrameBaseRepeat = 1;
     int figureTypeSelection = 0;
     int scaleValue = 100;
     TColor colorDialogColor = 0;

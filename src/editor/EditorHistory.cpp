@@ -79,7 +79,6 @@ void TEditor::InsertFrames(int index, std::vector<TFigures> frames, std::vector<
     const int count = static_cast<int>(frames.size());
     project.Frames.insert(project.Frames.begin() + index, frames.begin(), frames.end());
     project.FrameRepeats.insert(project.FrameRepeats.begin() + index, repeats.begin(), repeats.end());
-    projectSaved = false;
     TChangeEffects effects;
     effects.Frames.push_back({TChangeEffects::TFrameEvent::Inserted, index, count});
     ThumbnailsFollow(effects);
@@ -135,5 +134,7 @@ void TEditor::AfterHistoryStep(const TChangeEffects& effects, int frameBefore, i
     if (backgroundChanged)
         DrawGhostEdit();
     DrawFigures();
-    projectSaved = history.AtSavedState();
+    // Whatever the end frame shows after the step is the end frame now.
+    if (editedFrame < 0)
+        keptEndFrame.reset();
 }

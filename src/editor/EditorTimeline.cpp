@@ -54,7 +54,6 @@ void TEditor::NextFrame()
         return;
     }
     TStep step(*this, QStringLiteral("Next Frame"));
-    projectSaved = false;
     project.AppendFrame(editedFigures, static_cast<uint16_t>(repeatValue));
     NoteChange(std::make_unique<TFramesInserted>(FrameCount() - 1, std::vector<TFigures>{editedFigures},
                                                  std::vector<uint16_t>{static_cast<uint16_t>(repeatValue)}));
@@ -66,6 +65,7 @@ void TEditor::NextFrame()
     scrollRequest = TScroll::ToEnd;
     ShowEditedFrameNumber();
     repeatValue = 1;
+    MarkEndFrameFresh();
 }
 
 void TEditor::StoreEditedFrame(bool goToEnd)
@@ -80,7 +80,6 @@ void TEditor::StoreEditedFrame(bool goToEnd)
         return;
     }
     const size_t index = static_cast<size_t>(editedFrame);
-    projectSaved = false;
     const uint16_t repeat = static_cast<uint16_t>(repeatValue);
     // A frame read from a file holds no handles until posed; compared posed, an unchanged
     // frame is equal.
@@ -93,15 +92,48 @@ void TEditor::StoreEditedFrame(bool goToEnd)
     project.FrameRepeats[index] = repeat;
     if (!goToEnd)
         return;
-    // The end frame starts as a copy of the last frame, not of the frame just left.
-    LoadEditedFrom(project.Frames.back());
+    LoadEndFrame();
+    scrollRequest = TScroll::ToEnd;
+}
+
+void TEditor::MarkEndFrameFresh()
+{
+    endFrameBase = editedFigures;
+    endFrameBaseRepeat = repeatValue;
+    keptEndFrame.reset();
+}
+
+void TEditor::KeepEndFrame()
+{
+    if (editedFrame >= 0)
+        return;
+    if (editedFigures == endFrameBase && repeatValue == endFrameBaseRepeat)
+        keptEndFrame.reset();
+    else
+        keptEndFrame = history.CanvasNow();
+}
+
+void TEditor::LoadEndFrame()
+{
     editedFrame = -1;
-    DrawGhost();
+    if (keptEndFrame) {
+        // Back to the end frame as it was left.
+        editedFigures = *keptEndFrame->Figures;
+        repeatValue = keptEndFrame->RepeatValue;
+        SetCurrentFigure(std::clamp(keptEndFrame->CurrentFigure, 0, std::max(editedFigures.Count() - 1, 0)));
+        SetFigureControls(currentFigure);
+        keptEndFrame.reset();
+        DrawGhostEdit();
+    } else {
+        // A fresh end frame starts as a copy of the last frame, not of the frame just left.
+        LoadEditedFrom(project.Frames.back());
+        repeatValue = 1;
+        MarkEndFrameFresh();
+        DrawGhost();
+    }
     DrawFigures();
     bevelFrame = -1;
-    scrollRequest = TScroll::ToEnd;
     ShowEditedFrameNumber();
-    repeatValue = 1;
 }
 
 void TEditor::StepFrame(TFrameStep step)
@@ -143,8 +175,9 @@ void TEditor::FrameClick(int frame)
     StopIfPlaying();
     // Choosing a frame is a step only when it writes back a changed stored frame.
     TStep step(*this, QStringLiteral("Store Frame"), 0, false);
-    // Writes back a stored frame being edited; figures placed on the end frame and not yet
-    // appended are dropped.
+    // Writes back a stored frame being edited; what was done on the end frame is kept for
+    // the return to it.
+    KeepEndFrame();
     StoreEditedFrame(false);
     ShowFrameNumber(frame);
     repeatValue = project.FrameRepeats[static_cast<size_t>(frame)];
@@ -162,6 +195,7 @@ void TEditor::InsertFrame()
         return;
     StopIfPlaying();
     TStep step(*this, QStringLiteral("Insert Frame"));
+    KeepEndFrame();
     StoreEditedFrame(false);
     // The new frame at p is a copy of frame p - 1 (of frame 0 when p is 0) and keeps the
     // repeat count of the frame that was clicked; that frame moves to p + 1.
@@ -197,11 +231,15 @@ void TEditor::DeleteFrame()
     thumbnails.Remove(p);
 
     if (count == 1) {
-        // The edited figures stay on the canvas and become the end frame; the ghost of the
-        // deleted frame goes at once.
+        scrollRequest = TScroll::ToStart;
+        // The edited figures stay on the canvas and become the end frame; the deleted frame's
+        // repeat count goes with it. The ghost of the deleted frame goes at once.
+        if (editedFrame == 0) {
+            repeatValue = 1;
+            MarkEndFrameFresh();
+        }
         editedFrame = -1;
         bevelFrame = -1;
-        scrollRequest = TScroll::ToStart;
         ShowEditedFrameNumber();
         DrawGhostEdit();
         DrawFigures();
@@ -209,13 +247,16 @@ void TEditor::DeleteFrame()
     }
 
     if (editedFrame == p) {
-        bevelFrame = -1;
-        editedFrame = -1;
-        ShowEditedFrameNumber();
-        LoadEditedFrom(project.Frames.back());
-        DrawGhost();
+        // The editor stays at the place: on the frame that took the deleted one's, or on the
+        // new last frame, with that frame's own repeat count.
+        const int frame = std::min(p, FrameCount() - 1);
+        editedFrame = frame;
+        bevelFrame = frame;
+        ShowFrameNumber(frame);
+        repeatValue = project.FrameRepeats[static_cast<size_t>(frame)];
+        DrawGhostFrame(frame);
+        LoadEditedFrom(project.Frames[static_cast<size_t>(frame)]);
         DrawFigures();
-        scrollRequest = TScroll::ToEnd;
         return;
     }
     // A frame before the edited one moves it down by one; label and box follow it.
@@ -253,7 +294,6 @@ void TEditor::RedrawTimelineImages()
     thumbnails.Reset(FrameCount(), TThumbnailCache::TKind::Rebuilt);
     bevelFrame = editedFrame;
     scrollRequest = TScroll::ToEnd;
-    projectSaved = false;
 }
 
 // Pictures follow the frames the history step moved; nothing is rendered until shown.

@@ -51,10 +51,12 @@ QStringList TFolderMemory::OpenFiles(const TOpenRequest& request)
 
 std::optional<TInteraction::TSaveAnswer> TFolderMemory::SaveFile(const TSaveRequest& request)
 {
+    // A kind of its own is kept as the filter of a made-up pattern.
+    const QString kind = request.FolderKind.isEmpty() ? request.Filter : QStringLiteral("|") + request.FolderKind;
     TSaveRequest started = request;
-    started.InitialFolder = StartFolder(request.Filter, request.InitialFolder);
+    started.InitialFolder = StartFolder(kind, request.InitialFolder);
     std::optional<TSaveAnswer> answer = inner.SaveFile(started);
     if (answer)
-        Remember(request.Filter, answer->Path);
+        Remember(kind, answer->Path);
     return answer;
 }

@@ -15,6 +15,7 @@ public:
 
     void ShowMessage(const QString& text) override { inner.ShowMessage(text); }
     bool AskYesNo(const QString& text, TQuestionKind kind) override { return inner.AskYesNo(text, kind); }
+    TAnswer AskYesNoCancel(const QString& text, TQuestionKind kind) override { return inner.AskYesNoCancel(text, kind); }
     std::optional<QString> OpenFile(const TOpenRequest& request) override;
     QStringList OpenFiles(const TOpenRequest& request) override;
     std::optional<TSaveAnswer> SaveFile(const TSaveRequest& request) override;

@@ -22,6 +22,8 @@ inline const QString ReplaceFileQuestion =
 class TInteraction {
 public:
     enum class TQuestionKind { Warning, Information };
+    // The answer to a question that can also be called off.
+    enum class TAnswer { Yes, No, Cancel };
 
     struct TOpenRequest {
         QString Filter;
@@ -36,6 +38,9 @@ public:
         QString DefaultExtension;
         QString InitialFolder;
         QString Title;
+        // The name the folder memory keeps the last folder under; empty: that of the filter's
+        // kind of file, shared with the open dialogs.
+        QString FolderKind;
     };
 
     struct TSaveAnswer {
@@ -55,6 +60,8 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // A message box with the buttons Yes and No; true for Yes.
     virtual bool AskYesNo(const QString& text, TQuestionKind kind) = 0;
+    // A message box with Yes, No and Cancel; Escape and closing the box answer Cancel.
+    virtual TAnswer AskYesNoCancel(const QString& text, TQuestionKind kind) = 0;
     // One existing file, or nothing when cancelled.
     virtual std::optional<QString> OpenFile(const TOpenRequest& request) = 0;
     // Several existing files; empty when cancelled.

@@ -4,6 +4,7 @@
 #include "editor/Interaction.h"
 #include "figure/FigureType.h"
 #include "core/FileIO.h"
+#include "core/FileRefusal.h"
 #include "gif/GIFImage.h"
 #include "images/BmpCodec.h"
 #include "images/ImageGeneral.h"
@@ -30,9 +31,12 @@ void FitBackgroundToCanvas(TImageGeneral& picture, int width, int height)
 
 QImage ReadSpritePicture(const QString& path)
 {
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("gif"))
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("gif"))
         return ReadFirstGifPicture(path);
-    return ReadBmpFile(ReadWholeFile(path));
+    if (suffix == QLatin1String("bmp"))
+        return ReadBmpFile(ReadWholeFile(path));
+    return ReadPictureWithQt(path);
 }
 
 std::unique_ptr<TFigureType> MakeSpriteType(const QImage& picture)
@@ -90,7 +94,7 @@ void TLoaders::LoadBackgroundFile(const QString& path)
 
     // The picture is read and fitted on its own; only a picture that is ready joins the list.
     auto picture = std::make_unique<TImageGeneral>();
-    picture->LoadPictureFromFile(path);
+    ReadNamingTheFile(path, QStringLiteral("a picture"), [&] { picture->LoadPictureFromFile(path); });
     const int width = picture->PictureWidth();
     const int height = picture->PictureHeight();
     bool adoptSize = false;
@@ -173,7 +177,9 @@ void TLoaders::LoadFigureTypeFiles(QStringList paths)
         }
         // Read into a new type; a refused file leaves the list as it was.
         auto type = std::make_unique<TFigureType>();
-        if (!RunReportingErrors(ui, [&] { type->LoadFromFile(path); }))
+        if (!RunReportingErrors(ui, [&] {
+                ReadNamingTheFile(path, QStringLiteral("a Kelto figure type"), [&] { type->LoadFromFile(path); });
+            }))
             continue;
         const int slot = project.FigureTypes.Add(std::move(type), name);
         AddFigureOfEntry(slot - 1);
@@ -207,7 +213,8 @@ void TLoaders::LoadSprite()
         return;
     }
     // The type is complete before it joins the list, so a picture that cannot be read adds nothing.
-    std::unique_ptr<TFigureType> type = MakeSpriteType(ReadSpritePicture(*path));
+    std::unique_ptr<TFigureType> type = MakeSpriteType(
+        ReadNamingTheFile(*path, QStringLiteral("a picture"), [&] { return ReadSpritePicture(*path); }));
     const int slot = editor.Project().FigureTypes.Add(std::move(type), name);
     AddFigureOfEntry(slot - 1);
 }

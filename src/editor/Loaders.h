@@ -19,8 +19,9 @@ QString FileName(const QString& path, bool keepExtension);
 // canvas, then cut to the canvas size, keeping its top-left part.
 void FitBackgroundToCanvas(TImageGeneral& picture, int width, int height);
 
-// The picture of a sprite file: the first image of a ".gif" (extension in any case), every
-// other file read as a BMP. Throws KeltoError when the file cannot be read.
+// The picture of a sprite file: the first image of a ".gif" (extension in any case), a ".bmp"
+// with Kelto's reader, any other picture with Qt's readers (PNG, ...). Throws KeltoError when
+// the file cannot be read.
 QImage ReadSpritePicture(const QString& path);
 
 // A one-segment sprite type showing `picture`: the segment runs along the picture's bottom
@@ -36,11 +37,12 @@ std::unique_ptr<TFigureType> MakeSpriteType(const QImage& picture);
 class TLoaders {
 public:
     inline static const QString BackgroundFilter = QStringLiteral(
-        "Bitmap, JPEG or GIF|*.bmp;*.jpg;*.jpeg;*.gif|Bitmap Image (*.bmp)|*.bmp|JPEG Image (*.jpg)|*.jpg;*.jpeg|"
-        "GIF Image (*.gif)|*.gif");
+        "Pictures|*.bmp;*.jpg;*.jpeg;*.gif;*.png|Bitmap Image (*.bmp)|*.bmp|JPEG Image (*.jpg)|*.jpg;*.jpeg|"
+        "GIF Image (*.gif)|*.gif|PNG Image (*.png)|*.png|All Files (*)|*");
     inline static const QString FigureTypeFilter = QStringLiteral("Stick Figure File (*.stk)|*.stk");
     inline static const QString SpriteFilter =
-        QStringLiteral("Bitmap or Gif Image|*.bmp;*.gif|Bitmap Image (*.bmp)|*.bmp|GIF Image (*.gif)|*.gif");
+        QStringLiteral("Pictures|*.bmp;*.gif;*.png|Bitmap Image (*.bmp)|*.bmp|GIF Image (*.gif)|*.gif|"
+                       "PNG Image (*.png)|*.png|All Files (*)|*");
     inline static const QString DimensionQuestion =
         QStringLiteral("Would you like to set the animation dimensions to the dimensions of the image?");
 

@@ -176,3 +176,25 @@ TExportResult ExportBitmaps(const TProject& project, const QString& base, const 
     }
     return TExportResult::Written;
 }
+
+QString FramesPerSecondText(int intervalMs)
+{
+    const int interval = std::max(intervalMs, 1);
+    if (1000 % interval == 0)
+        return QString::number(1000 / interval);
+    return QString::number(1000.0 / interval, 'f', 1);
+}
+
+int GifDelayForInterval(int intervalMs)
+{
+    const int hundredths = (std::max(intervalMs, 0) + 5) / 10;
+    return std::clamp(hundredths, 2, TGifOptions::MaxDelay);
+}
+
+TGifOptions DefaultGifOptions(int intervalMs)
+{
+    TGifOptions options;
+    options.Delay = GifDelayForInterval(intervalMs);
+    options.Colors = TGifColors::Exact;
+    return options;
+}

@@ -53,6 +53,15 @@ struct TGifOptions {
     bool Dither = true;    // error diffusion when an exact-colour animation has too many colours
 };
 
+// The project's frame rate is the playback tick in milliseconds (50: 20 frames a second).
+// Frames a second as people read them: "20", "33.3".
+QString FramesPerSecondText(int intervalMs);
+// The frame delay of a GIF that plays as the preview does: the tick in hundredths of a second,
+// rounded, at least 2, since browsers stretch shorter delays to a tenth of a second.
+int GifDelayForInterval(int intervalMs);
+// The options a GIF export starts from: the preview's speed and exact colours.
+TGifOptions DefaultGifOptions(int intervalMs);
+
 // Settings of the bitmap export.
 struct TBitmapOptions {
     // A frame with repeat count k > 1 is written k times: base + number + ".bmp", then

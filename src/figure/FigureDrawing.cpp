@@ -408,6 +408,23 @@ void DrawSegmentShape(QPainter& canvas, TFloatPoint a, TFloatPoint b, TSegmentKi
     DrawPenEllipse(canvas, box, width, color, BrushColor);
 }
 
+namespace {
+
+// A handle mark: a dot of the handle's colour in a one-pixel ring of black or white, whichever
+// stands out from that colour, so that it shows on a figure of any colour, the handle's own
+// included. The ring lies within the mark's size, so the mark covers what it always did.
+void DrawHandleMark(QPainter& canvas, TPoint at, int width, TColor color)
+{
+    const int red = color & 0xFF;
+    const int green = (color >> 8) & 0xFF;
+    const int blue = (color >> 16) & 0xFF;
+    const bool light = red * 299 + green * 587 + blue * 114 >= 128 * 1000;
+    DrawPenDot(canvas, at, width, light ? TColor{0x000000} : TColor{0xFFFFFF});
+    DrawPenDot(canvas, at, width - 2, color);
+}
+
+}  // namespace
+
 void TFigure::DrawHandles(QPainter& canvas, const TFigureTypeList& types, TColor handleColor, TColor rootColor) const
 {
     const TFigureType& type = types.Type(TypeIndex);
@@ -417,7 +434,7 @@ void TFigure::DrawHandles(QPainter& canvas, const TFigureTypeList& types, TColor
         const TFloatPoint p = points[static_cast<size_t>(handle)];
         return TPoint{RoundForDrawing(p.X), RoundForDrawing(p.Y)};
     };
-    DrawPenDot(canvas, at(0), std::clamp(RoundForDrawing(double(Scale) * 10), 4, 10), rootColor);
+    DrawHandleMark(canvas, at(0), std::clamp(RoundForDrawing(double(Scale) * 10), 4, 10), rootColor);
     // From the last segment down, so that markers of earlier segments lie on top.
     for (int i = type.SegmentCount - 1; i >= 0; --i) {
         const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
@@ -428,6 +445,6 @@ void TFigure::DrawHandles(QPainter& canvas, const TFigureTypeList& types, TColor
             w = 4;
         if (w > 10)
             w = 10;
-        DrawPenDot(canvas, at(seg.EndHandle), Round(w), handleColor);
+        DrawHandleMark(canvas, at(seg.EndHandle), Round(w), handleColor);
     }
 }

@@ -10,6 +10,7 @@
 #include "gif/GIFImage.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString UnsupportedFileMessage = QStringLiteral("file type not supported by TImageGeneral");
+const QString UnsupportedFileMessage = QStringLiteral("it is not a picture Kelto can read");
 void CheckSize(qint64 width, qint64 height)
 {
     if (!TImageGeneral::SizeAllowed(width, height))
@@ -140,8 +141,27 @@ void TImageGeneral::LoadPictureFromFile(const QString& path)
         // A GIF background keeps only its first picture, as a bitmap.
         SetBitmap(ReadFirstGifPicture(path));
     } else {
-        throw KeltoError(UnsupportedFileMessage);
+        SetBitmap(ReadPictureWithQt(path));
     }
+}
+
+QImage ReadPictureWithQt(const QString& path)
+{
+    QImageReader reader(path);
+    if (!reader.canRead())
+        throw KeltoError(UnsupportedFileMessage);
+    const QSize size = reader.size();
+    if (size.isValid())
+        CheckSize(size.width(), size.height());
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw KeltoError(QStringLiteral("that picture is damaged"));
+    CheckSize(picture.width(), picture.height());
+    QImage opaque(picture.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, picture);
+    return opaque;
 }
 
 void TImageGeneral::LoadBmp(const QByteArray& bmpFile)

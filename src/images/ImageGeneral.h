@@ -15,6 +15,11 @@ class QRect;
 // written back unchanged until the picture is resized), BMP and GIF pictures are bitmaps.
 // Readers treat their input as hostile and throw KeltoError with a user-facing message;
 // a failed load leaves the picture as it was.
+// A picture read by Qt's image readers (PNG and the others Qt knows), as an opaque RGB32
+// picture: transparent parts show white. Throws KeltoError for a file no reader takes and for a
+// picture beyond TImageGeneral's size limits, which is not decoded at all.
+QImage ReadPictureWithQt(const QString& path);
+
 class TImageGeneral {
 public:
     static constexpr int JpegQuality = 90;
@@ -35,8 +40,9 @@ public:
     // kind is made. The size fields are left for the caller's load to set.
     void SetIsJpeg(bool jpeg);
 
-    // ".bmp", ".jpg"/".jpeg" and ".gif" (compared in lower case); any other extension throws
-    // "file type not supported by TImageGeneral" and changes nothing.
+    // ".bmp", ".jpg"/".jpeg" and ".gif" (compared in lower case) with Kelto's own readers; any
+    // other picture Qt's image readers read (PNG, ...) is kept as a bitmap. A file no reader
+    // takes throws and changes nothing.
     void LoadPictureFromFile(const QString& path);
     // Decoders for pictures already in memory; both keep the previous picture on failure.
     void LoadBmp(const QByteArray& bmpFile);

@@ -3,6 +3,7 @@
 #include "windows/DesignFit.h"
 #include "windows/ProgressForm.h"
 #include "editor/Settings.h"
+#include "project/Project.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     spinEditDelay = new QSpinBox(this);
     spinEditDelay->setGeometry(184, 12, 73, 22);
     spinEditDelay->setRange(TGifOptions::MinDelay, TGifOptions::MaxDelay);
-    spinEditDelay->setValue(1);
+    spinEditDelay->setValue(DefaultGifOptions(TProject::DefaultFrameRate).Delay);
 
     auto* label2 = new QLabel(QStringLiteral("Shrink frames by    1 /"), this);
     label2->setGeometry(16, 48, 161, 16);
@@ -55,12 +56,12 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     comboBoxColours = new QComboBox(this);
     comboBoxColours->setGeometry(104, 152, 153, 22);
     comboBoxColours->addItems({QStringLiteral("Web palette"), QStringLiteral("Exact colours")});
+    comboBoxColours->setCurrentIndex(1);
     comboBoxColours->setToolTip(QStringLiteral("Exact colours keep every colour of an animation of up to 256 "
                                                "colours, and give a richer one a single palette for all frames"));
     checkBoxDither = new QCheckBox(QStringLiteral("Dither"), this);
     checkBoxDither->setGeometry(104, 182, 153, 17);
     checkBoxDither->setChecked(true);
-    checkBoxDither->setEnabled(false);
     checkBoxDither->setToolTip(QStringLiteral("Mix palette colours for the colours an animation of more than "
                                               "256 colours cannot keep"));
     connect(comboBoxColours, &QComboBox::currentIndexChanged, this,
@@ -73,6 +74,14 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
 
     bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     bitBtn1->setGeometry(96, 212, 75, 25);
+    // A line under the delay tells where it starts: everything below it moves down to make room.
+    for (QWidget* below : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (below->y() > 40)
+            below->move(below->x(), below->y() + SpeedNoteHeight);
+    setFixedSize(267, 251 + SpeedNoteHeight);
+    speedNote = new QLabel(this);
+    speedNote->setGeometry(16, 38, 241, 16);
+    speedNote->setWordWrap(true);
     bitBtn1->setDefault(true);
     bitBtn1->setToolTip(QStringLiteral("write the GIF (Enter)"));
     connect(bitBtn1, &QPushButton::clicked, this, &TGifOptionsForm::BitBtn1Click);
@@ -108,7 +117,7 @@ void TGifOptionsForm::SetSettings(TSettings* value)
     settings = value;
     if (!settings)
         return;
-    const TGifOptions defaults;
+    const TGifOptions defaults = DefaultGifOptions(TProject::DefaultFrameRate);
     TGifOptions options;
     options.Delay = settings->Int(GifKey("Delay"), defaults.Delay, TGifOptions::MinDelay, TGifOptions::MaxDelay);
     options.Shrink =
@@ -123,8 +132,18 @@ void TGifOptionsForm::SetSettings(TSettings* value)
     SetOptions(options);
 }
 
+void TGifOptionsForm::StartAtPlaybackSpeed(int intervalMs)
+{
+    // The GIF plays as the preview does; the other options stay as last chosen.
+    spinEditDelay->setValue(GifDelayForInterval(intervalMs));
+    speedNote->setText(QStringLiteral("starts at the playback speed, %1 ms a frame (at least 2: browsers slow "
+                                      "shorter delays)")
+                           .arg(intervalMs));
+}
+
 std::optional<TExportResult> TGifOptionsForm::ExecuteFor(const TProject& project, const QString& path)
 {
+    StartAtPlaybackSpeed(project.FrameRate);
     return exporter.ExecuteFor(project, path);
 }
 

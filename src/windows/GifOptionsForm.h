@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 class TProgressForm;
@@ -33,7 +34,7 @@ public:
     QCheckBox* CheckBoxMerge() const { return checkBoxMerge; }
     QCheckBox* CheckBoxCrop() const { return checkBoxCrop; }
     QCheckBox* CheckBoxPalette() const { return checkBoxPalette; }
-    // "Web palette" (index 0, the default) or "Exact colours" (index 1).
+    // "Web palette" (index 0) or "Exact colours" (index 1, the default).
     QComboBox* ComboBoxColours() const { return comboBoxColours; }
     // Error diffusion for exact colours; enabled only while "Exact colours" is chosen.
     QCheckBox* CheckBoxDither() const { return checkBoxDither; }
@@ -53,6 +54,10 @@ public:
     std::optional<TExportResult> ExecuteFor(const TProject& project, const QString& path);
 
     void BitBtn1Click();  // OK
+    // The delay becomes the playback tick `intervalMs` in hundredths of a second (at least 2),
+    // and the dialog says so. ExecuteFor does this with the project's tick.
+    void StartAtPlaybackSpeed(int intervalMs);
+    QLabel* SpeedNote() const { return speedNote; }
 
 private:
     TSettings* settings = nullptr;
@@ -66,4 +71,6 @@ private:
     QComboBox* comboBoxColours = nullptr;
     QCheckBox* checkBoxDither = nullptr;
     QPushButton* bitBtn1 = nullptr;
+    QLabel* speedNote = nullptr;
+    static constexpr int SpeedNoteHeight = 18;
 };

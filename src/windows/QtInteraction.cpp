@@ -58,7 +58,8 @@ void PrepareOpenDialog(QFileDialog& dialog, const TInteraction::TOpenRequest& re
 
 void TQtInteraction::ShowMessage(const QString& text)
 {
-    QMessageBox::information(parent, WindowTitle(), text, QMessageBox::Ok);
+    // The editor's messages tell of something that could not be done.
+    QMessageBox::warning(parent, WindowTitle(), text, QMessageBox::Ok);
 }
 
 bool TQtInteraction::AskYesNo(const QString& text, TQuestionKind kind)
@@ -68,6 +69,24 @@ bool TQtInteraction::AskYesNo(const QString& text, TQuestionKind kind)
     QMessageBox box(icon, WindowTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+TInteraction::TAnswer TQtInteraction::AskYesNoCancel(const QString& text, TQuestionKind kind)
+{
+    const QMessageBox::Icon icon =
+        kind == TQuestionKind::Warning ? QMessageBox::Warning : QMessageBox::Information;
+    QMessageBox box(icon, WindowTitle(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    // Escape and the close box answer Cancel, never No: No throws the work away.
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return TAnswer::Yes;
+    case QMessageBox::No:
+        return TAnswer::No;
+    default:
+        return TAnswer::Cancel;
+    }
 }
 
 std::optional<QString> TQtInteraction::OpenFile(const TOpenRequest& request)

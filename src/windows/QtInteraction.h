@@ -14,6 +14,7 @@ public:
 
     void ShowMessage(const QString& text) override;
     bool AskYesNo(const QString& text, TQuestionKind kind) override;
+    TAnswer AskYesNoCancel(const QString& text, TQuestionKind kind) override;
     std::optional<QString> OpenFile(const TOpenRequest& request) override;
     QStringList OpenFiles(const TOpenRequest& request) override;
     std::optional<TSaveAnswer> SaveFile(const TSaveRequest& request) override;

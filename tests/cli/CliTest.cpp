@@ -339,6 +339,24 @@ TEST_F(Cli, UsageErrorsExitWithStatus2AndTheUsage)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"walk.klt"});
 }
 
+TEST_F(Cli, VersionIsPrinted)
+{
+    const CliResult result = RunCli({"--version"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(result.Out), "kelto-cli 3.1 Beta\n");
+}
+
+// The project's rate is the playback tick in milliseconds; info says so in both forms.
+TEST_F(Cli, InfoTellsThePlaybackTickAndFramesPerSecond)
+{
+    const QJsonObject json = ParseJson(RunCli({"info", "--json", Path("walk.klt")}).Out);
+    EXPECT_EQ(json["rate"].toInt(), 17);
+    EXPECT_EQ(json["intervalMs"].toInt(), 17);
+    EXPECT_DOUBLE_EQ(json["fps"].toDouble(), 1000.0 / 17);
+    for (const auto& [ms, text] : {std::pair{50, "20"}, std::pair{30, "33.3"}, std::pair{1, "1000"}})
+        EXPECT_EQ(FramesPerSecondText(ms), text);
+}
+
 TEST_F(Cli, HelpPrintsTheUsageAndSucceeds)
 {
     const CliResult result = RunCli({"help"});
@@ -354,6 +372,8 @@ TEST_F(Cli, UnreadableFilesExitWithStatus1AndOneLineNamingTheFile)
     const QByteArray file = ReadFile(Path("walk.klt"));
     Write("short.klt", file.left(file.size() - 5));
     Write("garbage.klt", QByteArray("this is not a project"));
+    Write("photo.jpg", QByteArray("\xFF\xD8\xFF\xE0 a JPEG start", 16));
+    Write("renamed.stk", QByteArray("\x89PNG\r\n\x1A\n", 8));
     QByteArray version5 = data;
     version5[0] = 5;
     Write("future.klt", Compressed(version5));
@@ -371,7 +391,9 @@ TEST_F(Cli, UnreadableFilesExitWithStatus1AndOneLineNamingTheFile)
         {{"info", Path("missing.klt")}, Path("missing.klt"), "cannot open"},
         {{"info", "--json", Path("cut.klt")}, Path("cut.klt"), DamagedProjectMessage},
         {{"info", Path("short.klt")}, Path("short.klt"), DamagedProjectMessage},
-        {{"info", Path("garbage.klt")}, Path("garbage.klt"), "Error"},
+        {{"info", Path("garbage.klt")}, Path("garbage.klt"), "not a Kelto project (it is not compressed data)"},
+        {{"info", Path("photo.jpg")}, Path("photo.jpg"), "not a Kelto project (it is not compressed data)"},
+        {{"info", Path("renamed.stk")}, Path("renamed.stk"), "not a Kelto figure type (it is not compressed data)"},
         {{"info", Path("future.klt")}, Path("future.klt"), IncompatibleProjectMessage},
         {{"info", Path("empty.stk")}, Path("empty.stk"), "that .stk file is damaged"},
         {{"info", Path("future.stk")}, Path("future.stk"), "that .stk file is not compatible with this version of Kelto"},
@@ -486,7 +508,7 @@ TEST_F(Cli, InfoSummarisesForPeople)
     ASSERT_EQ(project.ExitCode, 0) << project.Err.constData();
     const QString text = QString::fromUtf8(project.Out);
     EXPECT_TRUE(text.startsWith(Path("walk.klt") + ": Kelto project, version 3\n")) << text.toStdString();
-    for (const char* line : {"canvas: 120 x 90\n", "frame rate: 17\n", "backgrounds: 2 besides White Back\n",
+    for (const char* line : {"canvas: 120 x 90\n", "playback: 17 ms a frame (58.8 fps)\n", "backgrounds: 2 besides White Back\n",
                              "  1: \"sky \"blue\".jpg\", JPEG, 120 x 90\n", "  2: \"wall.bmp\", bitmap, 60 x 40\n",
                              "figure types: 2 besides Stickman\n", "  2: \"pole\", 2 segments, 0 images\n",
                              "  3: \"Sprite1\", 3 segments, 2 images\n",
@@ -559,6 +581,8 @@ TEST_F(Cli, ExportWritesTheBytesOfTheExportFunctions)
         QStringList options;
         TGifOptions gif;
     };
+    // Options given in full write the bytes they always did; without options the GIF plays at
+    // the preview's speed (the 17 ms tick is 2 hundredths) in exact colours.
     TGifOptions tuned;
     tuned.Delay = 7;
     tuned.Shrink = 2;
@@ -566,10 +590,14 @@ TEST_F(Cli, ExportWritesTheBytesOfTheExportFunctions)
     TGifOptions plain;
     plain.Crop = false;
     plain.Palette = false;
+    TGifOptions exact;
+    exact.Delay = 2;
+    exact.Colors = TGifColors::Exact;
     const QList<Case> cases = {
-        {{}, TGifOptions{}},
-        {{"--delay", "7", "--shrink=2", "--no-merge"}, tuned},
-        {{"--no-crop", "--no-palette"}, plain},
+        {{}, exact},
+        {{"--delay", "1", "--colors", "web"}, TGifOptions{}},
+        {{"--delay", "7", "--shrink=2", "--no-merge", "--colors=web"}, tuned},
+        {{"--delay", "1", "--no-crop", "--no-palette", "--colors", "web"}, plain},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
@@ -600,7 +628,7 @@ TEST_F(Cli, DelayAndShrinkAcceptTheirLargestValuesAndNothingBeyond)
         EXPECT_EQ(QFile::exists(Path("cli.gif")), c.accepted);
         if (!c.accepted)
             continue;
-        TGifOptions options;
+        TGifOptions options = DefaultGifOptions(loaded->FrameRate);  // what the other options start from
         (std::string(c.option) == "--delay" ? options.Delay : options.Shrink) = QByteArray(c.value).toInt();
         ASSERT_EQ(ExportGif(*loaded, Path("direct.gif"), options), TExportResult::Written);
         EXPECT_EQ(ReadFile(Path("cli.gif")), ReadFile(Path("direct.gif")));

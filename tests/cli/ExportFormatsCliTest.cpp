@@ -261,6 +261,8 @@ TEST_F(ExportFormatsCli, OptionsMustFitTheFormat)
         {"a.webm", {"--delay", "5"}, "--delay applies to .gif, not to"},
         {"a.gif", {"--fps", "5"}, "--fps applies to .mp4, .webm, not to"},
         {"a.mp4", {"--fps", "61"}, "--fps takes a whole number from 1 to 60"},
+        // walk.klt plays at 40 ms a frame: more than 25 frames a second are refused, not ignored.
+        {"a.mp4", {"--fps", "26"}, "--fps 26 is above the animation's playback rate of 25 frames a second"},
         {"a.mp4", {"--quality", "101"}, "--quality takes a whole number from 0 to 100"},
         {"a.avi", {}, "the export target must end in .gif, .bmp, .mp4, .webm, .png, .webp"},
     };

@@ -50,6 +50,7 @@ TEST_F(ProjectLifecycleTest, YesSavesUnderTheChosenNameWithTheKeltoExtension)
     EXPECT_TRUE(editor->ProjectSaved());
 
     // A longer extension stays and gets ".klt" behind it.
+    editor->NewProject();
     editor->NextFrame();
     ui.AnswerYes();
     ui.AnswerSave(PathOf("walk.jpeg"));
@@ -57,14 +58,14 @@ TEST_F(ProjectLifecycleTest, YesSavesUnderTheChosenNameWithTheKeltoExtension)
     EXPECT_TRUE(QFile::exists(PathOf("walk.jpeg.klt")));
 }
 
-TEST_F(ProjectLifecycleTest, CancellingTheSaveDialogSavesNothing)
+TEST_F(ProjectLifecycleTest, CancellingTheSaveDialogSavesNothingAndKeepsTheProject)
 {
     editor->NextFrame();
     ui.AnswerYes();
     ui.AnswerCancel(TScriptedInteraction::TCallKind::SaveFile);
-    editor->NewProject();
+    EXPECT_FALSE(editor->NewProject());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
-    EXPECT_EQ(editor->FrameCount(), 0);
+    EXPECT_EQ(editor->FrameCount(), 1);
 }
 
 TEST_F(ProjectLifecycleTest, AFailedSaveKeepsTheProjectAndItsUnsavedMark)
@@ -120,6 +121,7 @@ TEST_F(ProjectLifecycleTest, OpeningShowsTheEndFrameAfterTheLastStoredFrame)
     editor->NextFrame();
     editor->SaveProject(PathOf("two"));
     editor->SetFrameRate(70);
+    ui.AnswerNo();  // the speed is saved with the project
     editor->NewProject();
 
     editor->OpenProject(PathOf("two.klt"));
@@ -203,6 +205,7 @@ TEST_F(ProjectLifecycleTest, OptionsWithoutFramesCentreEveryFigure)
     EXPECT_EQ(Figure(0).Points()[0], (TFloatPoint{150, 100}));
     EXPECT_EQ(Figure(1).Points()[0], (TFloatPoint{150, 100}));
     // New keeps the new size and centres its Stickman in it.
+    ui.AnswerNo();  // the size is saved with the project
     editor->NewProject();
     EXPECT_EQ(Figure(0).Points()[0], (TFloatPoint{150, 100}));
     EXPECT_EQ(editor->Canvas().Image().size(), QSize(300, 200));

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 class TimelineTest : public EditorTest {
@@ -58,7 +60,7 @@ TEST_F(TimelineTest, FrameBoxAndThumbnailPlaces)
     EXPECT_EQ(editor->FrameLabel(), "Frame 2");
 }
 
-TEST_F(TimelineTest, ClickingAThumbnailEditsACopyAndDiscardsTheEndFrame)
+TEST_F(TimelineTest, ClickingAThumbnailEditsACopyAndKeepsTheChangedEndFrame)
 {
     StoreFrames(3);
     const float endRoot = Figure(0).Points()[0].X;
@@ -68,14 +70,15 @@ TEST_F(TimelineTest, ClickingAThumbnailEditsACopyAndDiscardsTheEndFrame)
     EXPECT_EQ(Figure(0).Points()[0].X, StoredRootX(1));
     Drag(HandlePoint(0, 0), {TPoint{HandlePoint(0, 0).X, HandlePoint(0, 0).Y + 30}});
     editor->SetRepeatValue(9);
-    // Next Frame writes the edited frame back and returns to a copy of the last frame.
+    // Next Frame writes the edited frame back and returns to the end frame as it was left
+    // (its figure was moved after the last Next Frame).
     editor->NextFrame();
     EXPECT_EQ(editor->EditedFrame(), -1);
     EXPECT_EQ(editor->FrameCount(), 3);
     EXPECT_EQ(Project().Frames[1][0].Points()[0].Y, 242.0f);
     EXPECT_EQ(Project().FrameRepeats[1], 9);
-    EXPECT_EQ(Figure(0).Points()[0].X, StoredRootX(2));
-    EXPECT_NE(Figure(0).Points()[0].X, endRoot);
+    EXPECT_EQ(Figure(0).Points()[0].X, endRoot);
+    EXPECT_NE(Figure(0).Points()[0].X, StoredRootX(2));
     EXPECT_EQ(editor->FrameLabel(), "Frame 4");
     EXPECT_EQ(editor->RepeatValue(), 1);
 }
@@ -98,6 +101,50 @@ TEST_F(TimelineTest, AStoredEditShowsInItsThumbnailAlsoAfterUndoAndRedo)
     EXPECT_EQ(editor->Thumbnail(1), old) << "after undo";
     editor->Redo();
     EXPECT_EQ(editor->Thumbnail(1), stored) << "after redo";
+}
+
+// Every way of leaving the end frame keeps what was done on it; one nobody changed is made
+// afresh from the last stored frame, which may have changed meanwhile.
+TEST_F(TimelineTest, LeavingTheEndFrameKeepsWhatWasDoneOnIt)
+{
+    const std::function<void(TEditor&)> leaves[] = {
+        [](TEditor& e) { e.FrameClick(0); },
+        [](TEditor& e) { e.StepFrame(TEditor::TFrameStep::Previous); },
+        [](TEditor& e) { e.StepFrame(TEditor::TFrameStep::First); },
+        [](TEditor& e) {
+            e.FramePopup(1);
+            e.InsertFrame();
+        },
+    };
+    for (size_t i = 0; i < std::size(leaves); ++i) {
+        SCOPED_TRACE(i);
+        if (!editor->ProjectSaved())
+            ui.AnswerNo();
+        editor->NewProject();
+        StoreFrames(2);
+        editor->AddFigure(TFigureTypeList::StickmanSlot);
+        Drag(HandlePoint(1, 0), {TPoint{60, 70}});
+        editor->SetRepeatValue(7);
+        const TFigures left = editor->EditedFigures();
+        leaves[i](*editor);
+        ASSERT_NE(editor->EditedFrame(), -1);
+        editor->StepFrame(TEditor::TFrameStep::Last);
+        editor->NextFrame();  // back to the end frame
+        EXPECT_EQ(editor->EditedFrame(), -1);
+        EXPECT_TRUE(editor->EditedFigures() == left);
+        EXPECT_EQ(editor->RepeatValue(), 7);
+    }
+
+    // Unchanged: a copy of the last stored frame as it is now.
+    ui.AnswerNo();
+    editor->NewProject();
+    ASSERT_TRUE(editor->ProjectSaved());
+    editor->NextFrame();
+    editor->FrameClick(0);
+    Drag(HandlePoint(0, 0), {TPoint{90, 80}});
+    editor->StepFrame(TEditor::TFrameStep::Next);
+    EXPECT_EQ(editor->EditedFrame(), -1);
+    EXPECT_EQ(Figure(0).Points()[0], (TFloatPoint{90, 80}));
 }
 
 TEST_F(TimelineTest, InsertAtTheFirstFrameDoublesIt)
@@ -132,17 +179,30 @@ TEST_F(TimelineTest, InsertAtPCopiesTheFrameBeforeIt)
     EXPECT_EQ(editor->Thumbnail(2), editor->Thumbnail(1));
 }
 
-TEST_F(TimelineTest, DeleteOfTheEditedFrameGoesToTheEndFrame)
+TEST_F(TimelineTest, DeleteOfTheEditedFrameShowsTheFrameThatTookItsPlace)
 {
     StoreFrames(3);
     editor->FrameClick(1);
+    const float following = StoredRootX(2);
     editor->FramePopup(1);
     editor->DeleteFrame();
     EXPECT_EQ(editor->FrameCount(), 2);
-    EXPECT_EQ(editor->EditedFrame(), -1);
-    EXPECT_EQ(editor->FrameLabel(), "Frame 3");
-    EXPECT_EQ(Figure(0).Points()[0].X, StoredRootX(1));
-    EXPECT_EQ(editor->BevelRect(), QRect(3 + 68 + 65 + 1, 1, 70, 59));
+    EXPECT_EQ(editor->EditedFrame(), 1);
+    EXPECT_EQ(editor->FrameLabel(), "Frame 2");
+    EXPECT_EQ(Figure(0).Points()[0].X, following);
+    EXPECT_EQ(editor->RepeatValue(), 3);  // that frame's own
+    EXPECT_EQ(editor->BevelRect(), QRect(3 + 68 - 2, 1, 70, 59));
+
+    // The last frame deleted: the new last frame; its repeat count, not the deleted one's,
+    // goes with the frames appended later.
+    editor->FramePopup(1);
+    editor->DeleteFrame();
+    EXPECT_EQ(editor->EditedFrame(), 0);
+    EXPECT_EQ(editor->RepeatValue(), 1);
+    EXPECT_EQ(Figure(0).Points()[0].X, StoredRootX(0));
+    editor->NextFrame();
+    editor->NextFrame();
+    EXPECT_EQ(Project().FrameRepeats, (std::vector<uint16_t>{1, 1}));
 }
 
 TEST_F(TimelineTest, DeleteOfAnEarlierFrameKeepsTheEditedFrame)

@@ -225,9 +225,9 @@ TEST_F(LoadersTest, APictureThatCannotBeReadAddsNothing)
     ui.AnswerOpen(Path("picture.png"));
     try {
         loaders->LoadBackground();
-        ADD_FAILURE() << "an unsupported extension was accepted";
+        ADD_FAILURE() << "a file that is no picture was accepted";
     } catch (const KeltoError& error) {
-        EXPECT_EQ(error.Message(), "file type not supported by TImageGeneral");
+        EXPECT_EQ(error.Message(), "picture.png: it is not a picture Kelto can read");
     }
     EXPECT_EQ(Project().BackgroundCount(), 1);
     EXPECT_EQ(editor->BackgroundSelection(), 0);
@@ -290,7 +290,8 @@ TEST_F(LoadersTest, RefusedFilesAreReportedAndTheOthersStillLoad)
     EXPECT_EQ(editor->FigureTypeNames(), (QStringList{"Stickman", "good"}));
     const QStringList messages = ui.Messages();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0], "that .stk file is not compatible with this version of Kelto");
+    EXPECT_EQ(messages[0], "old.stk: that .stk file is not compatible with this version of Kelto");
+    EXPECT_EQ(messages[1], "junk.stk is not a Kelto figure type (it is not compressed data)");
     EXPECT_EQ(editor->FigureTypeSelection(), 1);
 }
 

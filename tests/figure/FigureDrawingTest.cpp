@@ -331,12 +331,27 @@ TEST_F(DrawingFixture, MarkerDiameters)
         // A segment long enough that the two markers stay apart at every scale.
         const TFigure f = Posed(AddSegmentType(skLine, 50, c.thickness), FloatPoint(20, 100), c.scale);
         DrawHandles(f);
+        // The mark's colour inside a one-pixel ring.
         const QRect root = Extent(canvas, Orange);
-        EXPECT_EQ(root.width(), c.rootDiameter);
-        EXPECT_EQ(root.height(), c.rootDiameter);
+        EXPECT_EQ(root.width(), c.rootDiameter - 2);
+        EXPECT_EQ(root.height(), c.rootDiameter - 2);
         const QRect marker = Extent(canvas, Red);
-        EXPECT_EQ(marker.width(), c.markerDiameter);
-        EXPECT_EQ(marker.height(), c.markerDiameter);
+        EXPECT_EQ(marker.width(), c.markerDiameter - 2);
+        EXPECT_EQ(marker.height(), c.markerDiameter - 2);
+    }
+}
+
+// Each mark has a ring of black or white that stands out from its colour, so it shows on a
+// figure of the mark's own colour; the ring keeps within the mark's old size.
+TEST_F(DrawingFixture, HandleMarksShowOnAFigureOfTheirOwnColour)
+{
+    const TColor Yellow = 0x00FFFF;
+    for (const auto& [color, ring] : {std::pair{Blue, White}, std::pair{Yellow, Black}}) {
+        canvas.fill(ToQColor(color));
+        const TFigure f = Posed(AddSegmentType(skLine, 50, 14), FloatPoint(40, 100));
+        DrawHandles(f, color, color);
+        EXPECT_EQ(Extent(canvas, ring), QRect(40 - 5, 100 - 5, 10, 10).united(QRect(90 - 5, 100 - 5, 10, 10)));
+        EXPECT_EQ(At(canvas, 90, 100), color);
     }
 }
 
@@ -356,7 +371,7 @@ TEST_F(DrawingFixture, EarlierSegmentMarkersLieOnTop)
     t->AddSegment(0, skLine, 20, 2, 0, false, 0);
     const TFigure f = Posed(types.Add(std::move(t), QStringLiteral("two")), FloatPoint(40, 100));
     DrawHandles(f);
-    EXPECT_EQ(Extent(canvas, Red).width(), 10);
+    EXPECT_EQ(Extent(canvas, Red).width(), 8);
 }
 
 TEST_F(DrawingFixture, InvisibleSegmentsDrawNothing)

@@ -288,7 +288,7 @@ TEST(ImageGeneral, LoadsFilesByExtensionInAnyCase)
         picture.LoadPictureFromFile(txt);
         FAIL() << "no error";
     } catch (const KeltoError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("file type not supported by TImageGeneral"));
+        EXPECT_EQ(e.Message(), QStringLiteral("it is not a picture Kelto can read"));
     }
     EXPECT_TRUE(picture.IsJpeg());
     EXPECT_EQ(picture.PictureWidth(), 8);

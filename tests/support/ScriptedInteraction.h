@@ -26,6 +26,7 @@ public:
         TCallKind Kind;
         QString Text;  // message, question, prompt label, filter of a file dialog, or opened path
         TQuestionKind QuestionKind = TQuestionKind::Warning;
+        bool Cancellable = false;  // a question with a Cancel button
         TOpenRequest Open;
         TSaveRequest Save;
         TColor InitialColor = 0;
@@ -61,7 +62,8 @@ public:
         answer.InBetweens = TInBetweenChoice{count, easing};
         script.push_back(answer);
     }
-    // Cancels the next dialog of the given kind (open, save, colour, prompt or in-betweens).
+    // Cancels the next dialog of the given kind (open, save, colour, prompt or in-betweens), or
+    // answers the next question with Cancel (Escape).
     void AnswerCancel(TCallKind kind)
     {
         Answer answer{kind};
@@ -78,6 +80,19 @@ public:
     void ClearCalls() { calls.clear(); }
 
     void ShowMessage(const QString& text) override { calls.push_back(TCall{TCallKind::Message, text}); }
+
+    // Yes/No/Cancel questions take AnswerYes, AnswerNo and AnswerCancel(TCallKind::Question).
+    TAnswer AskYesNoCancel(const QString& text, TQuestionKind kind) override
+    {
+        TCall call{TCallKind::Question, text};
+        call.QuestionKind = kind;
+        call.Cancellable = true;
+        calls.push_back(call);
+        const auto answer = Next(TCallKind::Question, text);
+        if (answer.Cancel)
+            return TAnswer::Cancel;
+        return answer.Yes ? TAnswer::Yes : TAnswer::No;
+    }
 
     bool AskYesNo(const QString& text, TQuestionKind kind) override
     {
