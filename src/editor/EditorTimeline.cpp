@@ -153,6 +153,7 @@ void TEditor::FrameClick(int frame)
     LoadEditedFrom(project.Frames[static_cast<size_t>(frame)]);
     DrawFigures();
     editedFrame = frame;
+    selection.Select(frame);
 }
 
 void TEditor::InsertFrame()
@@ -171,6 +172,7 @@ void TEditor::InsertFrame()
     project.InsertFrame(p, copy, repeat);
     NoteChange(std::make_unique<TFramesInserted>(p, std::vector<TFigures>{copy}, std::vector<uint16_t>{repeat}));
     thumbnails.InsertCopy(p, static_cast<int>(source));
+    selection.Clear();
     LoadEditedFrom(project.Frames[static_cast<size_t>(p)]);
     bevelFrame = p;
     ShowFrameNumber(p);
@@ -195,6 +197,7 @@ void TEditor::DeleteFrame()
                                                  true));
     project.DeleteFrame(p);
     thumbnails.Remove(p);
+    selection.Clear();
 
     if (count == 1) {
         // The edited figures stay on the canvas and become the end frame; the ghost of the
@@ -279,6 +282,7 @@ void TEditor::RebuildAllThumbnails() { thumbnails.Reset(FrameCount(), TThumbnail
 void TEditor::RefreshTimeline()
 {
     thumbnails.Refresh(FrameCount());
+    selection.Clear();
     if (editedFrame >= FrameCount())
         editedFrame = -1;
     if (bevelFrame >= FrameCount())
