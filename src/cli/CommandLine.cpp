@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/FramesCommand.h"
+
 #include "export/Export.h"
 #include "export/ExportFormats.h"
 #include "export/VideoExport.h"
@@ -30,6 +32,9 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
         return {{"--zoom", true}};
     case TCliCommand::Tween:
         return {{"--ease", true}};
+    case TCliCommand::Frames:
+        return {{"--delete", true}, {"--duplicate", true}, {"--move", true},
+                {"--to", true},     {"--reverse", true},   {"--concat", true}};
     case TCliCommand::Upgrade:
     case TCliCommand::Help:
         break;
@@ -51,6 +56,8 @@ int FileCountOf(TCliCommand command)
         return 2;
     case TCliCommand::Tween:
         return 4;
+    case TCliCommand::Frames:
+        return 2;
     case TCliCommand::Help:
         break;
     }
@@ -69,6 +76,8 @@ TCliCommand CommandNamed(const QString& name)
         return TCliCommand::Upgrade;
     if (name == QLatin1String("tween"))
         return TCliCommand::Tween;
+    if (name == QLatin1String("frames"))
+        return TCliCommand::Frames;
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
         return TCliCommand::Help;
     throw UsageError(name.isEmpty() ? QStringLiteral("no command given")
@@ -145,6 +154,8 @@ void SetOption(TCliRequest& request, const QString& name, const QString& value)
         request.Zoom = ZoomValue(value);
     else if (name == QLatin1String("--ease"))
         request.Ease = EaseValue(value);
+    else
+        SetFramesOption(request, name, value);
 }
 
 // Which export options apply to which formats; the output's extension decides the format.
@@ -212,6 +223,8 @@ void CheckFiles(const TCliRequest& request)
     }
     if (request.Command == TCliCommand::Upgrade && !HasExtension(request.Files[1], ".klt"))
         throw UsageError(QStringLiteral("the upgraded project must be written to a .klt file: %1").arg(request.Files[1]));
+    if (request.Command == TCliCommand::Frames)
+        CheckFramesRequest(request);
     if (request.Command == TCliCommand::Tween && !HasExtension(request.Files[3], ".klt"))
         throw UsageError(QStringLiteral("the project with in-betweens must be written to a .klt file: %1")
                              .arg(request.Files[3]));
@@ -238,6 +251,8 @@ QString UsageText()
         "  kelto-cli render PROJECT.klt FRAME OUT.png|OUT.bmp [--zoom Z]\n"
         "  kelto-cli upgrade IN.klt OUT.klt\n"
         "  kelto-cli tween IN.klt FRAME COUNT OUT.klt [--ease linear|in|out|in-out]\n"
+        "  kelto-cli frames IN.klt OUT.klt --delete A-B | --duplicate A-B | --move A-B --to C | --reverse A-B\n"
+        "                                  | --concat OTHER.klt\n"
         "  kelto-cli help\n"
         "\n"
         "  info     summary of a project or figure type file; --json prints one JSON object\n"
@@ -254,6 +269,10 @@ QString UsageText()
         "  upgrade  reads any project the editor opens (version 3 or 2) and writes a current one\n"
         "  tween    inserts COUNT (1..100) in-betweens after stored frame FRAME (numbered from 1), posed\n"
         "           between it and the next frame with the easing (default linear); IN may be OUT\n"
+        "  frames   one change to the stored frames A to B (numbered from 1; A alone is A-A): delete them,\n"
+        "           duplicate them (the copies right after B), move them before frame C (one more than the\n"
+        "           frames: to the end), reverse their order; or append the frames of OTHER.klt with the figure\n"
+        "           types and backgrounds they use; IN may be OUT\n"
         "\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 a usage error.\n");
 }

@@ -19,7 +19,13 @@ private:
     QString text;
 };
 
-enum class TCliCommand { Help, Info, Export, Render, Upgrade, Tween };
+enum class TCliCommand { Help, Info, Export, Render, Upgrade, Tween, Frames };
+
+// Stored frames A-B of a command line, numbered from 1 (A <= B).
+struct TCliFrameRange {
+    int First = 1;
+    int Last = 1;
+};
 
 // One parsed command line. Options are checked for the command they belong to; their values
 // are checked for syntax and range here, against the files later.
@@ -42,6 +48,12 @@ struct TCliRequest {
     bool Best = false;                   // export to animated PNG
     std::optional<double> Zoom;          // render
     std::optional<TEasing> Ease;         // tween
+    std::optional<TCliFrameRange> DeleteRange;     // frames
+    std::optional<TCliFrameRange> DuplicateRange;  // frames
+    std::optional<TCliFrameRange> MoveRange;       // frames, with MoveTo
+    std::optional<int> MoveTo;                     // frames: before this frame, numbered from 1
+    std::optional<TCliFrameRange> ReverseRange;    // frames
+    std::optional<QString> Concat;                 // frames: the other project
 };
 
 // The usage text printed with every usage error and by "kelto-cli help".
