@@ -262,6 +262,16 @@ void TEditor::RedrawTimelineImages()
 // Pictures follow the frames the history step moved; nothing is rendered until shown.
 void TEditor::ThumbnailsFollow(const TChangeEffects& effects)
 {
+    // Frames taken from or put into many places (a scattered selection moved) are cheaper to
+    // show by making the pictures in view again than by shifting the list once for each place.
+    constexpr size_t ManyPlaces = 16;
+    const auto shifts = std::count_if(effects.Frames.begin(), effects.Frames.end(), [](const auto& change) {
+        return change.Event != TChangeEffects::TFrameEvent::Replaced;
+    });
+    if (static_cast<size_t>(shifts) > ManyPlaces) {
+        thumbnails.Refresh(FrameCount());
+        return;
+    }
     for (const TChangeEffects::TFrameChange& change : effects.Frames) {
         switch (change.Event) {
         case TChangeEffects::TFrameEvent::Inserted:
