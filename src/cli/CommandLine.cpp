@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/FramesCommand.h"
+
 #include "export/Export.h"
 #include "export/ExportFormats.h"
 #include "export/VideoExport.h"
@@ -32,6 +34,9 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
         return {{"--ease", true}};
     case TCliCommand::Convert:
         return {{"--version", true}};
+    case TCliCommand::Frames:
+        return {{"--delete", true}, {"--duplicate", true}, {"--move", true},
+                {"--to", true},     {"--reverse", true},   {"--concat", true}};
     case TCliCommand::Upgrade:
     case TCliCommand::Help:
     case TCliCommand::Version:
@@ -55,6 +60,8 @@ int FileCountOf(TCliCommand command)
         return 2;
     case TCliCommand::Tween:
         return 4;
+    case TCliCommand::Frames:
+        return 2;
     case TCliCommand::Help:
     case TCliCommand::Version:
         break;
@@ -76,6 +83,8 @@ TCliCommand CommandNamed(const QString& name)
         return TCliCommand::Convert;
     if (name == QLatin1String("tween"))
         return TCliCommand::Tween;
+    if (name == QLatin1String("frames"))
+        return TCliCommand::Frames;
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
         return TCliCommand::Help;
     if (name == QLatin1String("--version"))
@@ -156,6 +165,8 @@ void SetOption(TCliRequest& request, const QString& name, const QString& value)
         request.Ease = EaseValue(value);
     else if (name == QLatin1String("--version"))
         request.Version = IntegerValue(name, value, 1, 255);
+    else
+        SetFramesOption(request, name, value);
 }
 
 // Which export options apply to which formats; the output's extension decides the format.
@@ -231,6 +242,8 @@ void CheckFiles(const TCliRequest& request)
             throw UsageError(QStringLiteral("the converted file must be written to a .klt or .stk file: %1")
                                  .arg(request.Files[1]));
     }
+    if (request.Command == TCliCommand::Frames)
+        CheckFramesRequest(request);
     if (request.Command == TCliCommand::Tween && !HasExtension(request.Files[3], ".klt"))
         throw UsageError(QStringLiteral("the project with in-betweens must be written to a .klt file: %1")
                              .arg(request.Files[3]));
@@ -259,6 +272,8 @@ QString UsageText()
         "  kelto-cli convert IN.klt OUT.klt --version 3\n"
         "  kelto-cli convert IN.stk OUT.stk --version 1\n"
         "  kelto-cli tween IN.klt FRAME COUNT OUT.klt [--ease linear|in|out|in-out]\n"
+        "  kelto-cli frames IN.klt OUT.klt --delete A-B | --duplicate A-B | --move A-B --to C | --reverse A-B\n"
+        "                                  | --concat OTHER.klt\n"
         "  kelto-cli help\n"
         "  kelto-cli --version\n"
         "\n"
@@ -280,6 +295,10 @@ QString UsageText()
         "           only those: the sections of newer versions are dropped and named on standard error\n"
         "  tween    inserts COUNT (1..100) in-betweens after stored frame FRAME (numbered from 1), posed\n"
         "           between it and the next frame with the easing (default linear); IN may be OUT\n"
+        "  frames   one change to the stored frames A to B (numbered from 1; A alone is A-A): delete them,\n"
+        "           duplicate them (the copies right after B), move them before frame C (one more than the\n"
+        "           frames: to the end), reverse their order; or append the frames of OTHER.klt with the figure\n"
+        "           types and backgrounds they use; IN may be OUT\n"
         "\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 a usage error.\n");
 }

@@ -19,7 +19,13 @@ private:
     QString text;
 };
 
-enum class TCliCommand { Help, Version, Info, Export, Render, Upgrade, Convert, Tween };
+enum class TCliCommand { Help, Version, Info, Export, Render, Upgrade, Convert, Tween, Frames };
+
+// Stored frames A-B of a command line, numbered from 1 (A <= B).
+struct TCliFrameRange {
+    int First = 1;
+    int Last = 1;
+};
 
 // One parsed command line. Options are checked for the command they belong to; their values
 // are checked for syntax and range here, against the files later.
@@ -43,6 +49,12 @@ struct TCliRequest {
     std::optional<double> Zoom;          // render
     std::optional<TEasing> Ease;         // tween
     int Version = 0;                     // convert: the version to write (required)
+    std::optional<TCliFrameRange> DeleteRange;     // frames
+    std::optional<TCliFrameRange> DuplicateRange;  // frames
+    std::optional<TCliFrameRange> MoveRange;       // frames, with MoveTo
+    std::optional<int> MoveTo;                     // frames: before this frame, numbered from 1
+    std::optional<TCliFrameRange> ReverseRange;    // frames
+    std::optional<QString> Concat;                 // frames: the other project
 };
 
 // The usage text printed with every usage error and by "kelto-cli help".

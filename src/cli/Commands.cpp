@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "cli/FileSummary.h"
+#include "cli/FramesCommand.h"
 #include "export/ApngExport.h"
 #include "export/Export.h"
 #include "export/ExportFormats.h"
@@ -391,6 +392,9 @@ void RunCommand(const TCliRequest& request, const TCliOutput& output)
         break;
     case TCliCommand::Tween:
         RunTween(request, output);
+        break;
+    case TCliCommand::Frames:
+        RunFrames(request, output);
         break;
     case TCliCommand::Help:
         Print(output, UsageText().toUtf8());

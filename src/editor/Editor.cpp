@@ -35,6 +35,7 @@ bool TEditor::NewProject()
     editedFrame = -1;
     project.NewProject(editedFigures);
     thumbnails.Reset(0, TThumbnailCache::TKind::Stored);
+    selection.Clear();
     figureTypeSelection = 0;
     bevelFrame = -1;
     scrollRequest = TScroll::ToStart;
@@ -63,6 +64,7 @@ bool TEditor::OpenProject(const QString& path)
     EndDrag();
     canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
     thumbnails.Reset(FrameCount(), TThumbnailCache::TKind::Rebuilt);
+    selection.Clear();
     LoadEditedFrom(project.EndFrameAfterLoad());
     editedFrame = -1;
     DrawGhost();
@@ -174,6 +176,7 @@ void TEditor::RestoreRecovered(TRecovered recovered)
     dragBefore.reset();
     canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
     RebuildAllThumbnails();
+    selection.Clear();
     editedFrame = recovered.Edit.EditedFrame;
     repeatValue = recovered.Edit.RepeatValue;
     LoadEditedFrom(recovered.Edit.EditedFigures);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditCanvas.h"
+#include "editor/FrameSelection.h"
 #include "editor/Playback.h"
 #include "editor/Interaction.h"
 #include "editor/Thumbnails.h"
@@ -174,6 +175,53 @@ public:
     // Cheap: nothing is rendered here.
     void RefreshTimeline();
 
+    // --- Timeline selection and frame commands (EditorFrames.cpp) ---------------------------
+    // A plain click on a thumbnail (FrameClick, StepFrame) selects that frame as well as editing
+    // it. Frame commands leave the frames they made or moved selected. Anything else that
+    // inserts, deletes or reorders stored frames (Insert, Delete, in-betweens, undo, redo, New,
+    // Open) clears the selection, so it never names a frame that has gone or moved.
+    const TFrameSelection& Selection() const { return selection; }
+    void ExtendSelectionTo(int frame);     // Shift+click
+    void ToggleFrameSelection(int frame);  // Ctrl+click
+    void SelectAllFrames();                // Ctrl+A on the timeline
+    void ClearFrameSelection() { selection.Clear(); }
+
+    enum class TFrameCommand {
+        CopyFrames, CutFrames, PasteFrames, DuplicateFrames, DeleteFrames, ReverseFrames, MoveFrames,
+        CopyFigure, PasteFigure, PasteFigureToFollowing, CopyPoseToFollowing
+    };
+    inline static const QString DeleteFramesQuestion = QStringLiteral("Would you like to delete the %1 selected frames?");
+    inline static const QString NoFigureMessage = QStringLiteral("there is no figure to copy");
+    inline static const QString NoFollowingFramesMessage = QStringLiteral("there are no stored frames after this one");
+    inline static const QString NoPoseTakerMessage =
+        QStringLiteral("none of those frames has a figure of this type in the same place");
+    // Why the command cannot be done now (the window disables it), or empty when it can. A
+    // command refused when run shows this message; limits found on the way (figure types,
+    // backgrounds, figures per frame) are told with their own messages, with nothing changed.
+    QString FrameCommandRefusal(TFrameCommand command) const;
+    bool CanRunFrameCommand(TFrameCommand command) const { return FrameCommandRefusal(command).isEmpty(); }
+
+    // On the selected frames; each change is one step ("Paste 12 Frames", "Move Frames").
+    void CopyFrames();
+    void CutFrames();
+    void PasteFrames();  // after the edited frame (at the end for the end frame)
+    void DuplicateFrames();  // the copies right after the last selected frame
+    void DeleteFrames();  // one question for several frames
+    void ReverseFrames();
+    void MoveFramesBefore(int frame);  // 0 .. FrameCount(); FrameCount() moves them to the end
+    // The current figure: copied to the clipboard, and pasted on top of the edited frame at the
+    // same place, or on top of the next stored frames. The forms without a count ask for it.
+    void CopyFigure();
+    void PasteFigure();
+    void PasteFigureToFollowingFrames();
+    void PasteFigureToFollowingFrames(int count);
+    // The current figure's pose (root, angles, scale, colour, flip) given to the figure at the
+    // same index in each of the next `count` stored frames where it has the same type.
+    void CopyPoseToFollowingFrames();
+    void CopyPoseToFollowingFrames(int count);
+    // Stored frames after the edited one; 0 on the end frame.
+    int FollowingFrameCount() const { return editedFrame >= 0 ? FrameCount() - editedFrame - 1 : 0; }
+
     // --- Figure commands ------------------------------------------------------------------
     // Entry k of the figure type list box names type k + 1; entry k of the background list
     // box names background k.
@@ -291,6 +339,12 @@ private:
     void RebuildGhosts(int backgroundIndex, int position, const TFigures* nearest);
     // Whether stored frame `frame` is one of the edited frame's ghosts.
     bool ShowsAsGhost(int frame) const;
+    // Frame commands (EditorFrames.cpp).
+    bool RefuseFrameCommand(TFrameCommand command);
+    void NoteFrameEdit(TFrameEdit& edit);
+    void FramesEdited(TFrameEdit edit, int editedAfter);
+    void RemoveSelectedFrames();
+    std::optional<int> AskFollowingCount(const QString& title);
 
     void NoteProjectFile(const QString& path) const
     {
@@ -350,4 +404,5 @@ private:
     std::optional<TPendingStep> pendingStep;
     int stepDepth = 0;
     std::optional<TCanvasState> dragBefore;
+    TFrameSelection selection;
 };

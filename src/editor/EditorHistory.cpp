@@ -82,6 +82,7 @@ void TEditor::InsertFrames(int index, std::vector<TFigures> frames, std::vector<
     TChangeEffects effects;
     effects.Frames.push_back({TChangeEffects::TFrameEvent::Inserted, index, count});
     ThumbnailsFollow(effects);
+    selection.Clear();
     NoteChange(std::make_unique<TFramesInserted>(index, std::move(frames), std::move(repeats)));
     if (editedFrame >= index)
         editedFrame += count;
@@ -114,6 +115,7 @@ void TEditor::Redo()
 void TEditor::AfterHistoryStep(const TChangeEffects& effects, int frameBefore, int backgroundBefore)
 {
     EndDrag();
+    selection.Clear();
     if (effects.Dimensions) {
         canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
         RebuildAllThumbnails();

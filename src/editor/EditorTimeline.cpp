@@ -186,6 +186,7 @@ void TEditor::FrameClick(int frame)
     LoadEditedFrom(project.Frames[static_cast<size_t>(frame)]);
     DrawFigures();
     editedFrame = frame;
+    selection.Select(frame);
 }
 
 void TEditor::InsertFrame()
@@ -205,6 +206,7 @@ void TEditor::InsertFrame()
     project.InsertFrame(p, copy, repeat);
     NoteChange(std::make_unique<TFramesInserted>(p, std::vector<TFigures>{copy}, std::vector<uint16_t>{repeat}));
     thumbnails.InsertCopy(p, static_cast<int>(source));
+    selection.Clear();
     LoadEditedFrom(project.Frames[static_cast<size_t>(p)]);
     bevelFrame = p;
     ShowFrameNumber(p);
@@ -229,6 +231,7 @@ void TEditor::DeleteFrame()
                                                  true));
     project.DeleteFrame(p);
     thumbnails.Remove(p);
+    selection.Clear();
 
     if (count == 1) {
         scrollRequest = TScroll::ToStart;
@@ -299,6 +302,16 @@ void TEditor::RedrawTimelineImages()
 // Pictures follow the frames the history step moved; nothing is rendered until shown.
 void TEditor::ThumbnailsFollow(const TChangeEffects& effects)
 {
+    // Frames taken from or put into many places (a scattered selection moved) are cheaper to
+    // show by making the pictures in view again than by shifting the list once for each place.
+    constexpr size_t ManyPlaces = 16;
+    const auto shifts = std::count_if(effects.Frames.begin(), effects.Frames.end(), [](const auto& change) {
+        return change.Event != TChangeEffects::TFrameEvent::Replaced;
+    });
+    if (static_cast<size_t>(shifts) > ManyPlaces) {
+        thumbnails.Refresh(FrameCount());
+        return;
+    }
     for (const TChangeEffects::TFrameChange& change : effects.Frames) {
         switch (change.Event) {
         case TChangeEffects::TFrameEvent::Inserted:
@@ -319,6 +332,7 @@ void TEditor::RebuildAllThumbnails() { thumbnails.Reset(FrameCount(), TThumbnail
 void TEditor::RefreshTimeline()
 {
     thumbnails.Refresh(FrameCount());
+    selection.Clear();
     if (editedFrame >= FrameCount())
         editedFrame = -1;
     if (bevelFrame >= FrameCount())
