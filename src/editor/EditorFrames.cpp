@@ -103,7 +103,6 @@ void TEditor::FramesEdited(TFrameEdit edit, int editedAfter)
     const bool left = editedFrame >= 0 && editedAfter < 0;
     NoteFrameEdit(edit);
     ThumbnailsFollow(edit.Effects);
-    projectSaved = false;
     editedFrame = editedAfter;
     if (left) {
         // As when the edited frame is deleted alone: the end frame shows a copy of the last
@@ -163,8 +162,21 @@ void TEditor::RemoveSelectedFrames()
 {
     const TFrameList frames = selection.Selected();
     const int editedAfter = editedFrame >= 0 ? IndexAfterRemoval(frames, editedFrame) : -1;
+    // Where the edited frame goes with the others, the editor stays at its place: on the frame
+    // that took it, or on the new last frame, as a single Delete does.
+    const int keptBefore = static_cast<int>(std::lower_bound(frames.begin(), frames.end(), editedFrame) - frames.begin());
+    const int place = editedFrame - keptBefore;
     TFrameEdit edit = ::DeleteFrames(project, frames);
     selection.Clear();
+    if (editedFrame >= 0 && editedAfter < 0 && FrameCount() > 0) {
+        const int frame = std::min(place, FrameCount() - 1);
+        FramesEdited(std::move(edit), frame);
+        repeatValue = project.FrameRepeats[static_cast<size_t>(frame)];
+        LoadEditedFrom(project.Frames[static_cast<size_t>(frame)]);
+        DrawGhostEdit();
+        DrawFigures();
+        return;
+    }
     FramesEdited(std::move(edit), editedAfter);
 }
 

@@ -103,7 +103,9 @@ struct TFrameCase {
 TEST_F(EditorFramesTest, EachCommandGivesTheDataBuiltByHandAndUndoesToTheByte)
 {
     const std::vector<TFrameCase> cases{
-        {"delete several", 3, {1, 3}, [](TEditor& e) { e.DeleteFrames(); }, {0, 2, 4}, "Delete 2 Frames", true, -1},
+        // Deleting the edited frame shows the frame that took its place, or the new last one.
+        {"delete several", 3, {1, 3}, [](TEditor& e) { e.DeleteFrames(); }, {0, 2, 4}, "Delete 2 Frames", true, 4},
+        {"delete up to the end", 4, {3, 4}, [](TEditor& e) { e.DeleteFrames(); }, {0, 1, 2}, "Delete 2 Frames", true, 2},
         {"delete one", 4, {2}, [](TEditor& e) { e.DeleteFrames(); }, {0, 1, 3, 4}, "Delete Frame", false, 4},
         {"cut", -1, {1, 2}, [](TEditor& e) { e.CutFrames(); }, {0, 3, 4}, "Cut 2 Frames"},
         {"duplicate", 4, {1, 2}, [](TEditor& e) { e.DuplicateFrames(); }, {0, 1, 2, 1, 2, 3, 4}, "Duplicate 2 Frames",
@@ -154,6 +156,7 @@ TEST_F(EditorFramesTest, EachCommandGivesTheDataBuiltByHandAndUndoesToTheByte)
             EXPECT_EQ(Project().Frames[static_cast<size_t>(editor->EditedFrame())][0].Root(), RootOf(c.EditedAfter));
             EXPECT_EQ(editor->EditedFigures()[0].Root(), RootOf(c.EditedAfter));
             EXPECT_EQ(editor->FrameLabel(), QStringLiteral("Frame %1").arg(editor->EditedFrame() + 1));
+            EXPECT_EQ(editor->RepeatValue(), repeats[static_cast<size_t>(c.EditedAfter)]);
         }
         EXPECT_EQ(editor->Thumbnails().Count(), Project().FrameCount());
 
@@ -167,7 +170,7 @@ TEST_F(EditorFramesTest, EachCommandGivesTheDataBuiltByHandAndUndoesToTheByte)
         if (c.Edited >= 0)
             editor->StoreEditedFrame(true);
     }
-    EXPECT_EQ(ui.Questions(), QStringList{QStringLiteral("Would you like to delete the 2 selected frames?")});
+    EXPECT_EQ(ui.Questions(), QStringList(2, QStringLiteral("Would you like to delete the 2 selected frames?")));
 }
 
 TEST_F(EditorFramesTest, ClicksBuildTheSelection)

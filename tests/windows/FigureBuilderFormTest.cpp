@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -326,7 +327,8 @@ TEST_F(BuilderFormFixture, RefusedOrDamagedFilesChangeNothing)
         form.OpenAction()->trigger();
     }
     ASSERT_EQ(ui.Messages().size(), 3);
-    EXPECT_EQ(ui.Messages()[0], QStringLiteral("that .stk file is not compatible with this version of Kelto"));
+    EXPECT_EQ(ui.Messages()[0],
+              QFileInfo(incompatible).fileName() + QStringLiteral(": that .stk file is not compatible with this version of Kelto"));
     EXPECT_EQ(Builder().WorkType().SegmentCount, 2);
     EXPECT_EQ(Builder().WorkFigure().Points(), before);
     EXPECT_EQ(Builder().FigureFileName(), good);

@@ -325,7 +325,8 @@ TEST_F(MainFormTest, OpenAnimationAsksTheSaveQuestionAfterTheDialogAndBeforeRepl
 {
     QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
     QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
-    Editor().SaveProject(folder.filePath("two"));
+    // Written beside the editor: its own project stays a new one, whose first save asks for a name.
+    SaveProject(Editor().Project(), folder.filePath("two"));
     QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
 
     ui.AnswerOpen(folder.filePath("two.klt"));

@@ -291,12 +291,13 @@ TEST_F(SaveAnimationTest, TheLargestDelayAndShrinkCanBeTypedIntoTheDialog)
 TEST_F(SaveAnimationTest, DialogStartsWithTheDefaults)
 {
     const TGifOptions options = gifOptions->Options();
-    EXPECT_EQ(options.Delay, 1);
+    // The delay of the preview's speed (a 50 ms tick: 5 hundredths) and exact colours.
+    EXPECT_EQ(options.Delay, 5);
     EXPECT_EQ(options.Shrink, 1);
     EXPECT_TRUE(options.Merge && options.Crop && options.Palette);
-    EXPECT_EQ(options.Colors, TGifColors::Web);
+    EXPECT_EQ(options.Colors, TGifColors::Exact);
     EXPECT_TRUE(options.Dither);
-    EXPECT_FALSE(gifOptions->CheckBoxDither()->isEnabled());
+    EXPECT_TRUE(gifOptions->CheckBoxDither()->isEnabled());
     EXPECT_EQ(gifOptions->windowTitle(), "Gif Options");
     EXPECT_EQ(gifOptions->SpinEditDelay()->maximum(), 1000000);
     EXPECT_EQ(gifOptions->SpinEditShrink()->maximum(), 9);
