@@ -4,9 +4,11 @@
 #include "export/ExportFormats.h"
 #include "export/VideoExport.h"
 #include "export/WebPExport.h"
+#include "project/SoundClips.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -32,6 +34,8 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
         return {{"--ease", true}};
     case TCliCommand::Convert:
         return {{"--version", true}};
+    case TCliCommand::Sound:
+        return {{"--add", true}, {"--at", true}, {"--volume", true}, {"--remove", true}, {"--list", false}};
     case TCliCommand::Upgrade:
     case TCliCommand::Help:
         break;
@@ -54,6 +58,8 @@ int FileCountOf(TCliCommand command)
         return 2;
     case TCliCommand::Tween:
         return 4;
+    case TCliCommand::Sound:
+        return 2;  // 1 with --list
     case TCliCommand::Help:
         break;
     }
@@ -74,6 +80,8 @@ TCliCommand CommandNamed(const QString& name)
         return TCliCommand::Convert;
     if (name == QLatin1String("tween"))
         return TCliCommand::Tween;
+    if (name == QLatin1String("sound"))
+        return TCliCommand::Sound;
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
         return TCliCommand::Help;
     throw UsageError(name.isEmpty() ? QStringLiteral("no command given")
@@ -152,6 +160,31 @@ void SetOption(TCliRequest& request, const QString& name, const QString& value)
         request.Ease = EaseValue(value);
     else if (name == QLatin1String("--version"))
         request.Version = IntegerValue(name, value, 1, 255);
+    else if (name == QLatin1String("--add"))
+        request.AddSound = value;
+    else if (name == QLatin1String("--at"))
+        request.At = IntegerValue(name, value, 1, std::numeric_limits<int>::max());
+    else if (name == QLatin1String("--volume"))
+        request.Volume = IntegerValue(name, value, 0, MaxSoundVolume);
+    else if (name == QLatin1String("--remove"))
+        request.Remove = IntegerValue(name, value, 1, MaxSoundClips);
+    else if (name == QLatin1String("--list"))
+        request.List = true;
+}
+
+// One of --add (with --at), --remove and --list; --at and --volume belong to --add.
+void CheckSoundOptions(const TCliRequest& request)
+{
+    const int actions = int(!request.AddSound.isEmpty()) + int(request.Remove.has_value()) + int(request.List);
+    if (actions != 1)
+        throw UsageError(QStringLiteral("sound takes one of --add FILE, --remove N and --list"));
+    if (request.AddSound.isEmpty() && (request.At || request.Volume))
+        throw UsageError(QStringLiteral("--at and --volume belong to --add"));
+    if (!request.AddSound.isEmpty() && !request.At)
+        throw UsageError(QStringLiteral("--add needs --at FRAME, the frame (numbered from 1) where the sound starts"));
+    if (!request.List && !HasExtension(request.Files[1], ".klt"))
+        throw UsageError(QStringLiteral("the project with the sound must be written to a .klt file: %1")
+                             .arg(request.Files[1]));
 }
 
 // Which export options apply to which formats; the output's extension decides the format.
@@ -227,6 +260,8 @@ void CheckFiles(const TCliRequest& request)
             throw UsageError(QStringLiteral("the converted file must be written to a .klt or .stk file: %1")
                                  .arg(request.Files[1]));
     }
+    if (request.Command == TCliCommand::Sound)
+        CheckSoundOptions(request);
     if (request.Command == TCliCommand::Tween && !HasExtension(request.Files[3], ".klt"))
         throw UsageError(QStringLiteral("the project with in-betweens must be written to a .klt file: %1")
                              .arg(request.Files[3]));
@@ -255,6 +290,9 @@ QString UsageText()
         "  kelto-cli convert IN.klt OUT.klt --version 3\n"
         "  kelto-cli convert IN.stk OUT.stk --version 1\n"
         "  kelto-cli tween IN.klt FRAME COUNT OUT.klt [--ease linear|in|out|in-out]\n"
+        "  kelto-cli sound IN.klt OUT.klt --add FILE --at FRAME [--volume P]\n"
+        "  kelto-cli sound IN.klt OUT.klt --remove N\n"
+        "  kelto-cli sound IN.klt --list\n"
         "  kelto-cli help\n"
         "\n"
         "  info     summary of a project or figure type file; --json prints one JSON object\n"
@@ -273,6 +311,9 @@ QString UsageText()
         "           only those: the sections of newer versions are dropped and named on standard error\n"
         "  tween    inserts COUNT (1..100) in-betweens after stored frame FRAME (numbered from 1), posed\n"
         "           between it and the next frame with the easing (default linear); IN may be OUT\n"
+        "  sound    adds a sound file (WAV, MP3, Ogg Vorbis, Opus, FLAC, AAC/M4A) starting at stored frame\n"
+        "           FRAME (numbered from 1) at volume P (0..200 %, default 100), removes clip N (numbered\n"
+        "           from 1 as listed), or lists the clips; IN may be OUT. MP4 and WebM exports carry the sound\n"
         "\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 a usage error.\n");
 }
@@ -317,7 +358,7 @@ TCliRequest ParseCommandLine(const QStringList& arguments)
         SetOption(request, name, value);
     }
 
-    const int expected = FileCountOf(request.Command);
+    const int expected = request.Command == TCliCommand::Sound && request.List ? 1 : FileCountOf(request.Command);
     if (request.Files.size() != expected)
         throw UsageError(QStringLiteral("%1 takes %2 %3 besides its options, %4 given")
                              .arg(arguments[0])

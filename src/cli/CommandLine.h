@@ -19,7 +19,7 @@ private:
     QString text;
 };
 
-enum class TCliCommand { Help, Info, Export, Render, Upgrade, Convert, Tween };
+enum class TCliCommand { Help, Info, Export, Render, Upgrade, Convert, Tween, Sound };
 
 // One parsed command line. Options are checked for the command they belong to; their values
 // are checked for syntax and range here, against the files later.
@@ -43,6 +43,11 @@ struct TCliRequest {
     std::optional<double> Zoom;          // render
     std::optional<TEasing> Ease;         // tween
     int Version = 0;                     // convert: the version to write (required)
+    QString AddSound;                    // sound --add FILE
+    std::optional<int> At;               // sound --add: the start frame, numbered from 1
+    std::optional<int> Volume;           // sound --add: percent, 0..200
+    std::optional<int> Remove;           // sound --remove: the clip, numbered from 1
+    bool List = false;                   // sound --list
 };
 
 // The usage text printed with every usage error and by "kelto-cli help".
