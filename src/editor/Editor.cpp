@@ -70,6 +70,7 @@ void TEditor::OpenProject(const QString& path)
     history.Clear();
     projectFileName = path;
     NoteProjectFile(path);
+    ReportUndecodableSounds();
 }
 
 void TEditor::SaveProjectAsKlt()
@@ -359,18 +360,23 @@ void TEditor::SetFrameRate(int position) { project.FrameRate = std::clamp(positi
 void TEditor::Play()
 {
     EndDrag();
-    playback.Start(FrameCount(), editedFrame);
+    StopSoundClock();
+    if (playback.Start(FrameCount(), editedFrame))
+        soundClocked = StartSoundClock(playback.PlayFrame());
 }
 
 void TEditor::Stop()
 {
     playback.Stop();
+    StopSoundClock();
     ShowEditedFrameNumber();
     DrawFigures();
 }
 
 void TEditor::Tick()
 {
+    if (soundClocked)
+        return SoundTick();
     const TPlayback::TTick tick = playback.Tick(project.FrameRepeats, repeatPlayback);
     if (tick.FrameToDraw >= 0 && tick.FrameToDraw < FrameCount()) {
         canvas.DrawFrame(project.Frames[static_cast<size_t>(tick.FrameToDraw)]);

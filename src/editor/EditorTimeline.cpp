@@ -153,6 +153,7 @@ void TEditor::FrameClick(int frame)
     LoadEditedFrom(project.Frames[static_cast<size_t>(frame)]);
     DrawFigures();
     editedFrame = frame;
+    ScrubFrame(frame);
 }
 
 void TEditor::InsertFrame()

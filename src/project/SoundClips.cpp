@@ -113,3 +113,24 @@ int64_t FrameStartMs(const TProject& project, int frame)
 }
 
 int64_t AnimationMs(const TProject& project) { return FrameStartMs(project, project.FrameCount()); }
+
+int FrameAtSample(const TProject& project, int64_t sample)
+{
+    if (sample < 0)
+        return project.FrameCount() > 0 ? 0 : -1;
+    const int64_t ms = sample * 1000 / SoundMixRate;
+    const int interval = PlaybackIntervalMs(project);
+    int64_t end = 0;
+    for (int i = 0; i < project.FrameCount(); ++i) {
+        end += int64_t(project.FrameRepeats[static_cast<size_t>(i)]) * interval;
+        if (ms < end)
+            return i;
+    }
+    return -1;
+}
+
+bool HasHeardSound(const TProject& project)
+{
+    return std::any_of(project.Sounds.begin(), project.Sounds.end(),
+                       [](const TSoundClip& clip) { return !clip.Muted && clip.Samples > 0; });
+}

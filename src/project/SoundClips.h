@@ -83,3 +83,7 @@ int64_t FrameStartMs(const TProject& project, int frame);
 inline int64_t MsToSample(int64_t ms) { return ms * SoundMixRate / 1000; }
 // The playing time of all stored frames.
 int64_t AnimationMs(const TProject& project);
+// The stored frame whose time span holds mix sample `sample`, or -1 past the last frame.
+int FrameAtSample(const TProject& project, int64_t sample);
+// Whether any clip is heard (not muted).
+bool HasHeardSound(const TProject& project);
