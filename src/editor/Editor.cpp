@@ -355,7 +355,13 @@ void TEditor::StopIfPlaying()
 
 // --- Playback -------------------------------------------------------------------------------------
 
-void TEditor::SetFrameRate(int position) { project.FrameRate = std::clamp(position, 1, 100); }
+void TEditor::SetFrameRate(int position)
+{
+    project.FrameRate = std::clamp(position, 1, 100);
+    // The frames' times have changed under the sound: it goes on from the frame now shown.
+    if (soundClocked)
+        soundClocked = StartSoundClock(clockFrame >= 0 ? clockFrame : playback.PlayFrame());
+}
 
 void TEditor::Play()
 {

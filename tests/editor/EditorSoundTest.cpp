@@ -173,6 +173,22 @@ TEST_F(EditorSound, TheFrameShownFollowsTheSoundClock)
     EXPECT_FALSE(editor->SoundClocked());
 }
 
+TEST_F(EditorSound, ChangingTheSpeedWhilePlayingGoesOnFromTheFrameShown)
+{
+    editor->AddSound(beep, 0);
+    editor->Play();
+    output.played = MsToSample(45);  // frame 3, which starts at 40 ms
+    editor->Tick();
+    ASSERT_EQ(ShownFrame(), 2);
+    editor->SetFrameRate(20);  // frame 3 now starts at 80 ms and the animation lasts 200
+    ASSERT_TRUE(editor->SoundClocked());
+    EXPECT_EQ(output.started.From, MsToSample(80));
+    EXPECT_EQ(output.started.End, MsToSample(200));
+    output.played = 0;
+    editor->Tick();
+    EXPECT_EQ(ShownFrame(), 2);
+}
+
 TEST_F(EditorSound, WithoutADeviceOrSoundPlaybackRunsOnItsTimer)
 {
     editor->Play();
