@@ -81,7 +81,8 @@ int TSoundRow::ClipAt(QPoint p) const
 void TSoundRow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
+    // A pale ground, not the canvas's white, so the row reads as part of the timeline.
+    painter.fillRect(rect(), QColor(238, 238, 242));
     const TProject& project = editor.Project();
     if (project.Sounds.empty()) {
         painter.setPen(palette().color(QPalette::PlaceholderText));

@@ -30,9 +30,9 @@ waitfor '[ -n "$(windows)" ]' 11
 sleep 1
 win=$(windows | head -1)
 # The centre of "Next Frame" in the window, below the menu bar.
-xdotool mousemove --window "$win" 69 513 click 1
+xdotool mousemove --window "$win" 69 537 click 1
 sleep 0.5
-xdotool mousemove --window "$win" 69 513 click 1
+xdotool mousemove --window "$win" 69 537 click 1
 waitfor 'ls "$dir"/*.krec >/dev/null 2>&1' 12
 kill -9 $app
 wait $app
