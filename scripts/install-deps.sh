@@ -11,7 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth libxcb1-dev
   libgif-dev imagemagick
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libwebp-dev libimagequant-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libwebp-dev libimagequant-dev
+  qt6-multimedia-dev libqt6multimedia6
   ffmpeg python3-pil gifsicle
   desktop-file-utils appstream man-db xdotool x11-utils librsvg2-bin shared-mime-info
 )

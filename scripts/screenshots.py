@@ -29,9 +29,9 @@ from PIL import Image
 # The main window's design: the middle of the buttons the script clicks and the top-left corner
 # of the canvas, in the pixels of the window below its menu bar. The window may scale its design
 # to fit larger text; the script measures that factor from where it finds the canvas.
-NEXT_FRAME = (69, 488)
-EDIT_TYPE = (91, 332)
-CANVAS = (138, 90)
+NEXT_FRAME = (69, 512)
+EDIT_TYPE = (91, 356)
+CANVAS = (138, 114)
 
 MAIN_TITLE = "^Kelto 3 Beta"
 BUILDER_TITLE = "^Stick Figure Builder"

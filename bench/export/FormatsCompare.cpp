@@ -6,6 +6,7 @@
 //                                               as often as the video shows it, padded to even sides
 //   formats_compare export OUT.EXT FRAMES       exports by the extension (.mp4 .webm .png .webp .gif)
 //                                               with default options and prints "seconds peak_bytes"
+//   formats_compare export OUT.EXT FRAMES SOUND the same with the sound file as a clip from frame 1
 
 #include "BenchProject.h"
 
@@ -18,6 +19,7 @@
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "core/FileIO.h"
+#include "sound/SoundMix.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -93,12 +95,13 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList args = application.arguments();
     const bool isRaw = args.size() == 3 && args[1] == QLatin1String("raw");
-    if (!isRaw && args.size() != 4) {
+    const bool withSound = args.size() == 5 && args[1] == QLatin1String("export");
+    if (!isRaw && args.size() != 4 && !withSound) {
         std::fprintf(stderr, "usage: formats_compare project FILE.klt FRAMES | raw FRAMES | export OUT FRAMES\n");
         return 2;
     }
     TProject project;
-    FillBenchProject(project, args.back().toInt());
+    FillBenchProject(project, args[isRaw ? 2 : 3].toInt());
     if (isRaw) {
         WriteRaw(project);
         return 0;
@@ -108,6 +111,9 @@ int main(int argc, char** argv)
         return 0;
     }
     QElapsedTimer timer;
+    // The clip is imported (as File › Load Sound does) before the export is timed.
+    if (withSound)
+        project.Sounds.push_back(ImportSoundFile(args[4], 0));
     timer.start();
     Export(project, args[2]);
     std::printf("%.3f %ld\n", static_cast<double>(timer.nsecsElapsed()) / 1e9, PeakResidentBytes());

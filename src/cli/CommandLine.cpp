@@ -6,9 +6,11 @@
 #include "export/ExportFormats.h"
 #include "export/VideoExport.h"
 #include "export/WebPExport.h"
+#include "project/SoundClips.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -37,6 +39,8 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
     case TCliCommand::Frames:
         return {{"--delete", true}, {"--duplicate", true}, {"--move", true},
                 {"--to", true},     {"--reverse", true},   {"--concat", true}};
+    case TCliCommand::Sound:
+        return {{"--add", true}, {"--at", true}, {"--volume", true}, {"--remove", true}, {"--list", false}};
     case TCliCommand::Upgrade:
     case TCliCommand::Help:
     case TCliCommand::Version:
@@ -62,6 +66,8 @@ int FileCountOf(TCliCommand command)
         return 4;
     case TCliCommand::Frames:
         return 2;
+    case TCliCommand::Sound:
+        return 2;  // 1 with --list
     case TCliCommand::Help:
     case TCliCommand::Version:
         break;
@@ -85,6 +91,8 @@ TCliCommand CommandNamed(const QString& name)
         return TCliCommand::Tween;
     if (name == QLatin1String("frames"))
         return TCliCommand::Frames;
+    if (name == QLatin1String("sound"))
+        return TCliCommand::Sound;
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
         return TCliCommand::Help;
     if (name == QLatin1String("--version"))
@@ -165,8 +173,33 @@ void SetOption(TCliRequest& request, const QString& name, const QString& value)
         request.Ease = EaseValue(value);
     else if (name == QLatin1String("--version"))
         request.Version = IntegerValue(name, value, 1, 255);
+    else if (name == QLatin1String("--add"))
+        request.AddSound = value;
+    else if (name == QLatin1String("--at"))
+        request.At = IntegerValue(name, value, 1, std::numeric_limits<int>::max());
+    else if (name == QLatin1String("--volume"))
+        request.Volume = IntegerValue(name, value, 0, MaxSoundVolume);
+    else if (name == QLatin1String("--remove"))
+        request.Remove = IntegerValue(name, value, 1, MaxSoundClips);
+    else if (name == QLatin1String("--list"))
+        request.List = true;
     else
         SetFramesOption(request, name, value);
+}
+
+// One of --add (with --at), --remove and --list; --at and --volume belong to --add.
+void CheckSoundOptions(const TCliRequest& request)
+{
+    const int actions = int(!request.AddSound.isEmpty()) + int(request.Remove.has_value()) + int(request.List);
+    if (actions != 1)
+        throw UsageError(QStringLiteral("sound takes one of --add FILE, --remove N and --list"));
+    if (request.AddSound.isEmpty() && (request.At || request.Volume))
+        throw UsageError(QStringLiteral("--at and --volume belong to --add"));
+    if (!request.AddSound.isEmpty() && !request.At)
+        throw UsageError(QStringLiteral("--add needs --at FRAME, the frame (numbered from 1) where the sound starts"));
+    if (!request.List && !HasExtension(request.Files[1], ".klt"))
+        throw UsageError(QStringLiteral("the project with the sound must be written to a .klt file: %1")
+                             .arg(request.Files[1]));
 }
 
 // Which export options apply to which formats; the output's extension decides the format.
@@ -244,6 +277,8 @@ void CheckFiles(const TCliRequest& request)
     }
     if (request.Command == TCliCommand::Frames)
         CheckFramesRequest(request);
+    if (request.Command == TCliCommand::Sound)
+        CheckSoundOptions(request);
     if (request.Command == TCliCommand::Tween && !HasExtension(request.Files[3], ".klt"))
         throw UsageError(QStringLiteral("the project with in-betweens must be written to a .klt file: %1")
                              .arg(request.Files[3]));
@@ -274,6 +309,9 @@ QString UsageText()
         "  kelto-cli tween IN.klt FRAME COUNT OUT.klt [--ease linear|in|out|in-out]\n"
         "  kelto-cli frames IN.klt OUT.klt --delete A-B | --duplicate A-B | --move A-B --to C | --reverse A-B\n"
         "                                  | --concat OTHER.klt\n"
+        "  kelto-cli sound IN.klt OUT.klt --add FILE --at FRAME [--volume P]\n"
+        "  kelto-cli sound IN.klt OUT.klt --remove N\n"
+        "  kelto-cli sound IN.klt --list\n"
         "  kelto-cli help\n"
         "  kelto-cli --version\n"
         "\n"
@@ -299,6 +337,9 @@ QString UsageText()
         "           duplicate them (the copies right after B), move them before frame C (one more than the\n"
         "           frames: to the end), reverse their order; or append the frames of OTHER.klt with the figure\n"
         "           types and backgrounds they use; IN may be OUT\n"
+        "  sound    adds a sound file (WAV, MP3, Ogg Vorbis, Opus, FLAC, AAC/M4A) starting at stored frame\n"
+        "           FRAME (numbered from 1) at volume P (0..200 %, default 100), removes clip N (numbered\n"
+        "           from 1 as listed), or lists the clips; IN may be OUT. MP4 and WebM exports carry the sound\n"
         "\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 a usage error.\n");
 }
@@ -343,7 +384,7 @@ TCliRequest ParseCommandLine(const QStringList& arguments)
         SetOption(request, name, value);
     }
 
-    const int expected = FileCountOf(request.Command);
+    const int expected = request.Command == TCliCommand::Sound && request.List ? 1 : FileCountOf(request.Command);
     if (request.Files.size() != expected)
         throw UsageError(QStringLiteral("%1 takes %2 %3 besides its options, %4 given")
                              .arg(arguments[0])

@@ -19,7 +19,7 @@ private:
     QString text;
 };
 
-enum class TCliCommand { Help, Version, Info, Export, Render, Upgrade, Convert, Tween, Frames };
+enum class TCliCommand { Help, Version, Info, Export, Render, Upgrade, Convert, Tween, Frames, Sound };
 
 // Stored frames A-B of a command line, numbered from 1 (A <= B).
 struct TCliFrameRange {
@@ -55,6 +55,11 @@ struct TCliRequest {
     std::optional<int> MoveTo;                     // frames: before this frame, numbered from 1
     std::optional<TCliFrameRange> ReverseRange;    // frames
     std::optional<QString> Concat;                 // frames: the other project
+    QString AddSound;                    // sound --add FILE
+    std::optional<int> At;               // sound --add: the start frame, numbered from 1
+    std::optional<int> Volume;           // sound --add: percent, 0..200
+    std::optional<int> Remove;           // sound --remove: the clip, numbered from 1
+    bool List = false;                   // sound --list
 };
 
 // The usage text printed with every usage error and by "kelto-cli help".

@@ -20,10 +20,12 @@
 #include "project/FrameDrawing.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "sound/SoundMix.h"
 
 #include <QBuffer>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -280,6 +282,39 @@ void RunTween(const TCliRequest& request, const TCliOutput&)
     OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(project)); });
 }
 
+// ---- sound ----
+
+void RunSound(const TCliRequest& request, const TCliOutput& output)
+{
+    const QString& path = request.Files[0];
+    const TProjectFileContent loaded = ReadProject(path);
+    TProject& project = *loaded.Project;
+    if (request.List) {
+        Print(output, SoundClipLines(project));
+        return;
+    }
+    const QString& out = request.Files[1];
+    if (request.Remove) {
+        if (*request.Remove > int(project.Sounds.size()))
+            throw UsageError(QStringLiteral("%1 has %2; there is no sound %3")
+                                 .arg(path, project.Sounds.size() == 1 ? QStringLiteral("1 sound")
+                                                                      : QStringLiteral("%1 sounds").arg(project.Sounds.size()))
+                                 .arg(*request.Remove));
+        project.Sounds.erase(project.Sounds.begin() + (*request.Remove - 1));
+    } else {
+        if (*request.At > project.FrameCount())
+            throw UsageError(QStringLiteral("%1 has %2 stored frames; a sound cannot start at frame %3")
+                                 .arg(path)
+                                 .arg(project.FrameCount())
+                                 .arg(*request.At));
+        const QString& file = request.AddSound;
+        TSoundClip clip = OnFile(file, [&] { return ImportSoundFile(file, *request.At - 1, request.Volume.value_or(100)); });
+        OnFile(file, [&] { CheckCanAddSound(project.Sounds, clip); });
+        project.Sounds.push_back(std::move(clip));
+    }
+    OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(project)); });
+}
+
 // ---- export ----
 
 TExportProgress ProgressReporter(const TCliOutput& output)
@@ -343,6 +378,11 @@ void RunExport(const TCliRequest& request, const TCliOutput& output)
                              .arg(FramesPerSecondText(project.FrameRate))
                              .arg(project.FrameRate));
     const TExportProgress progress = ProgressReporter(output);
+    const TExportFormat format = *ExportFormatOfPath(out);
+    if (format != TExportFormat::Mp4 && format != TExportFormat::WebM &&
+        std::any_of(project.Sounds.begin(), project.Sounds.end(), [](const TSoundClip& c) { return !c.Muted; }))
+        std::fprintf(output.Err, "kelto-cli: %s: this format carries no sound; MP4 and WebM do\n",
+                     out.toUtf8().constData());
     OnFile(out, [&] {
         switch (*ExportFormatOfPath(out)) {
         case TExportFormat::Gif:
@@ -395,6 +435,9 @@ void RunCommand(const TCliRequest& request, const TCliOutput& output)
         break;
     case TCliCommand::Frames:
         RunFrames(request, output);
+        break;
+    case TCliCommand::Sound:
+        RunSound(request, output);
         break;
     case TCliCommand::Help:
         Print(output, UsageText().toUtf8());

@@ -5,6 +5,8 @@
 #include "figure/FigureType.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "core/KeltoError.h"
+#include "sound/SoundDecoder.h"
 
 #include <QString>
 #include <QStringList>
@@ -232,6 +234,80 @@ QString SectionList(const TSections& sections)
     return items.join(QStringLiteral(", "));
 }
 
+namespace {
+
+struct TClipFacts {
+    bool Decodes = false;
+    TSoundDecoder::TInfo Info;
+};
+
+// What the clip's bytes say about themselves; opening reads only the header.
+TClipFacts FactsOf(const TSoundClip& clip)
+{
+    TClipFacts facts;
+    try {
+        TSoundDecoder decoder(clip.Encoded, clip.Name);
+        facts.Info = decoder.Info();
+        facts.Decodes = true;
+    } catch (const KeltoError&) {
+    }
+    return facts;
+}
+
+QString ClipLine(const TSoundClip& clip, int number)
+{
+    const TClipFacts facts = FactsOf(clip);
+    QString line = QStringLiteral("  %1: \"%2\", frame %3, %4 s, ")
+                       .arg(number)
+                       .arg(clip.Name)
+                       .arg(clip.StartFrame + 1)
+                       .arg(double(clip.Samples) / SoundMixRate, 0, 'f', 3);
+    if (facts.Decodes)
+        line += QStringLiteral("%1, %2, %3 Hz, ")
+                    .arg(facts.Info.Codec, Plural(facts.Info.Channels, "channel", "channels"))
+                    .arg(facts.Info.Rate);
+    else
+        line += QStringLiteral("cannot be decoded (plays as silence), ");
+    line += QStringLiteral("volume %1 %").arg(clip.Volume);
+    if (clip.Muted)
+        line += QStringLiteral(", muted");
+    return line + QLatin1Char('\n');
+}
+
+void WriteSounds(JsonWriter& json, const TProject& project)
+{
+    json.BeginArray();
+    for (const TSoundClip& clip : project.Sounds) {
+        const TClipFacts facts = FactsOf(clip);
+        json.BeginObject();
+        json.Key("name").String(clip.Name);
+        json.Key("frame").Int(clip.StartFrame + 1);
+        json.Key("samples").Int(clip.Samples);
+        json.Key("rate").Int(SoundMixRate);
+        json.Key("bytes").Int(clip.Encoded.size());
+        json.Key("volume").Int(clip.Volume);
+        json.Key("muted").Bool(clip.Muted);
+        json.Key("decodes").Bool(facts.Decodes);
+        if (facts.Decodes) {
+            json.Key("codec").String(facts.Info.Codec);
+            json.Key("channels").Int(facts.Info.Channels);
+            json.Key("fileRate").Int(facts.Info.Rate);
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+}  // namespace
+
+QByteArray SoundClipLines(const TProject& project)
+{
+    QString text;
+    for (size_t i = 0; i < project.Sounds.size(); ++i)
+        text += ClipLine(project.Sounds[i], int(i) + 1);
+    return text.toUtf8();
+}
+
 QByteArray ProjectSummaryText(const TProject& project, const TFileLayout& layout)
 {
     QString text = QStringLiteral("Kelto project, version %1\n").arg(layout.Version);
@@ -273,6 +349,8 @@ QByteArray ProjectSummaryText(const TProject& project, const TFileLayout& layout
                 .arg(project.FrameCount())
                 .arg(shown)
                 .arg(Plural(figures, "figure", "figures"));
+    if (!project.Sounds.empty())
+        text += QStringLiteral("sounds: %1\n").arg(project.Sounds.size()) + QString::fromUtf8(SoundClipLines(project));
     text += SectionLines(layout.Sections);
     return text.toUtf8();
 }
@@ -294,6 +372,10 @@ QByteArray ProjectSummaryJson(const TProject& project, const TFileLayout& layout
     WriteFigureTypes(json, project);
     json.Key("frames");
     WriteFrames(json, project);
+    if (!project.Sounds.empty()) {
+        json.Key("sounds");
+        WriteSounds(json, project);
+    }
     json.Key("sections");
     WriteSections(json, layout.Sections);
     json.EndObject();

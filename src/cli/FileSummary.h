@@ -20,5 +20,9 @@ QByteArray ProjectSummaryJson(const TProject& project, const TFileLayout& layout
 QByteArray FigureTypeSummaryText(const TFigureType& type, const TFileLayout& layout);
 QByteArray FigureTypeSummaryJson(const TFigureType& type, const TFileLayout& layout);
 
+// The project's sound clips, one line each, numbered from 1: name, start frame (from 1),
+// duration, codec, channels, rate, volume, and whether it is muted or no longer decodes.
+QByteArray SoundClipLines(const TProject& project);
+
 // "SMTH (12 bytes), XTRA (1 byte)": the sections as one line of text.
 QString SectionList(const TSections& sections);

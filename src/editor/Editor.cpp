@@ -79,6 +79,7 @@ bool TEditor::OpenProject(const QString& path)
     savedFrameRate = project.FrameRate;
     projectFileName = path;
     NoteProjectFile(path);
+    ReportUndecodableSounds();
     return true;
 }
 
@@ -413,23 +414,34 @@ void TEditor::StopIfPlaying()
 
 // --- Playback -------------------------------------------------------------------------------------
 
-void TEditor::SetFrameRate(int position) { project.FrameRate = std::clamp(position, 1, 100); }
+void TEditor::SetFrameRate(int position)
+{
+    project.FrameRate = std::clamp(position, 1, 100);
+    // The frames' times have changed under the sound: it goes on from the frame now shown.
+    if (soundClocked)
+        soundClocked = StartSoundClock(clockFrame >= 0 ? clockFrame : playback.PlayFrame());
+}
 
 void TEditor::Play()
 {
     EndDrag();
-    playback.Start(FrameCount(), editedFrame);
+    StopSoundClock();
+    if (playback.Start(FrameCount(), editedFrame))
+        soundClocked = StartSoundClock(playback.PlayFrame());
 }
 
 void TEditor::Stop()
 {
     playback.Stop();
+    StopSoundClock();
     ShowEditedFrameNumber();
     DrawFigures();
 }
 
 void TEditor::Tick()
 {
+    if (soundClocked)
+        return SoundTick();
     const TPlayback::TTick tick = playback.Tick(project.FrameRepeats, repeatPlayback);
     if (tick.FrameToDraw >= 0 && tick.FrameToDraw < FrameCount()) {
         canvas.DrawFrame(project.Frames[static_cast<size_t>(tick.FrameToDraw)]);

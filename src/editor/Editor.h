@@ -4,6 +4,7 @@
 #include "editor/FrameSelection.h"
 #include "editor/Playback.h"
 #include "editor/Interaction.h"
+#include "editor/SoundOutput.h"
 #include "editor/Thumbnails.h"
 #include "project/Figures.h"
 #include "project/History.h"
@@ -263,6 +264,33 @@ public:
     void Stop();
     void Tick();
 
+    // --- Sound (EditorSound.cpp) ---------------------------------------------------------------
+    // Where sound is heard; none (the default, and on a machine without a sound device) plays
+    // silent on the timer. While sound plays, its clock decides the frame shown.
+    void SetSoundOutput(TSoundOutput* output) { soundOutput = output; }
+    inline static const QString SoundFilter = QStringLiteral(
+        "Sound (*.wav *.mp3 *.ogg *.oga *.opus *.flac *.m4a *.aac *.mp4)|*.wav;*.mp3;*.ogg;*.oga;*.opus;*.flac;*.m4a;"
+        "*.aac;*.mp4|All files (*)|*");
+    // File › "Load Sound...": asks for a sound file and adds it from the edited stored frame
+    // (frame 1 from the end frame). Throws KeltoError when the file is refused.
+    void LoadSound();
+    // Each of these is one step of the history; clip indices count from 0.
+    void AddSound(const QString& path, int startFrame);
+    void MoveSound(int clip, int startFrame);
+    void RemoveSound(int clip);
+    void SetSoundVolume(int clip, int volume);
+    void SetSoundMuted(int clip, bool muted);
+    // View › "Scrub Sound": stepping to a frame plays that frame's slice of sound.
+    bool ScrubSound() const { return scrubSound; }
+    void SetScrubSound(bool on) { scrubSound = on; }
+    // Whether playback follows the sound's clock now.
+    bool SoundClocked() const { return soundClocked; }
+    // How often the window's timer ticks while playing: the playback interval, or a short poll
+    // of the sound's clock.
+    int TimerIntervalMs() const;
+    static constexpr int SoundPollMs = 5;
+    static constexpr int MaxScrubMs = 250;
+
     // --- History ---------------------------------------------------------------------------
     // Every change the user makes is one step of the history; Undo and Redo bring back the
     // project and the frame on the canvas as they were before and after it.
@@ -345,6 +373,12 @@ private:
     void FramesEdited(TFrameEdit edit, int editedAfter);
     void RemoveSelectedFrames();
     std::optional<int> AskFollowingCount(const QString& title);
+    void ChangeSounds(const QString& stepName, const std::function<void(std::vector<TSoundClip>&)>& change);
+    bool StartSoundClock(int frame);
+    void StopSoundClock();
+    void SoundTick();
+    void ScrubFrame(int frame);
+    void ReportUndecodableSounds();
 
     void NoteProjectFile(const QString& path) const
     {
@@ -387,6 +421,10 @@ private:
 
     TPlayback playback;
     bool repeatPlayback = true;
+    TSoundOutput* soundOutput = nullptr;
+    bool scrubSound = false;
+    bool soundClocked = false;
+    int clockFrame = -1;
 
     // Merge keys of the steps of the two number fields.
     static constexpr int ScaleStepKey = 1;

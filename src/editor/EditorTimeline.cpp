@@ -187,6 +187,7 @@ void TEditor::FrameClick(int frame)
     DrawFigures();
     editedFrame = frame;
     selection.Select(frame);
+    ScrubFrame(frame);
 }
 
 void TEditor::InsertFrame()

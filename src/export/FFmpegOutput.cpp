@@ -1,6 +1,7 @@
 #include "export/FFmpegOutput.h"
 
 #include "core/KeltoError.h"
+#include "project/SoundClips.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,6 +12,9 @@ extern "C" {
 }
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -97,6 +101,9 @@ TFFmpegOutput::TFFmpegOutput(const QString& target, const TSettings& settings) :
     stream->avg_frame_rate = settings.FrameRate;
     stream->sample_aspect_ratio = codec->sample_aspect_ratio;
 
+    if (settings.AudioEncoder)
+        OpenAudio(settings);
+
     frame->format = codec->pix_fmt;
     frame->width = codec->width;
     frame->height = codec->height;
@@ -133,12 +140,91 @@ void TFFmpegOutput::Send(int64_t pts, int64_t duration)
     Drain();
 }
 
+void TFFmpegOutput::OpenAudio(const TSettings& settings)
+{
+    const AVCodec* encoder = avcodec_find_encoder_by_name(settings.AudioEncoder);
+    if (!encoder)
+        throw KeltoError(
+            QStringLiteral("this system's FFmpeg has no %1 encoder").arg(QLatin1String(settings.AudioEncoder)));
+    audioStream = avformat_new_stream(format.get(), nullptr);
+    audioCodec.reset(avcodec_alloc_context3(encoder));
+    audioFrame.reset(av_frame_alloc());
+    if (!audioStream || !audioCodec || !audioFrame)
+        Fail("prepare", AVERROR(ENOMEM));
+    // Planar floats for FFmpeg's AAC encoder, interleaved ones for libopus.
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+    for (const AVSampleFormat* f = encoder->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+        if ((*f == AV_SAMPLE_FMT_FLTP || *f == AV_SAMPLE_FMT_FLT) && sampleFormat == AV_SAMPLE_FMT_NONE)
+            sampleFormat = *f;
+    if (sampleFormat == AV_SAMPLE_FMT_NONE)
+        Fail("prepare", AVERROR(EINVAL));
+    audioCodec->sample_fmt = sampleFormat;
+    audioCodec->sample_rate = SoundMixRate;
+    audioCodec->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+    audioCodec->bit_rate = settings.AudioBitRate;
+    audioCodec->time_base = AVRational{1, SoundMixRate};
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        audioCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int code = avcodec_open2(audioCodec.get(), encoder, nullptr);
+    if (code < 0)
+        Fail("start the sound encoder for", code);
+    code = avcodec_parameters_from_context(audioStream->codecpar, audioCodec.get());
+    if (code < 0)
+        Fail("prepare", code);
+    audioStream->time_base = audioCodec->time_base;
+    audioFrame->format = sampleFormat;
+    audioFrame->sample_rate = SoundMixRate;
+    audioFrame->nb_samples = AudioFrameSize();
+    code = av_channel_layout_copy(&audioFrame->ch_layout, &audioCodec->ch_layout);
+    if (code >= 0)
+        code = av_frame_get_buffer(audioFrame.get(), 0);
+    if (code < 0)
+        Fail("prepare", code);
+}
+
+int TFFmpegOutput::AudioFrameSize() const
+{
+    if (!audioCodec)
+        return 0;
+    return audioCodec->frame_size > 0 ? audioCodec->frame_size : 1024;
+}
+
+void TFFmpegOutput::SendAudio(const float* samples, int frames)
+{
+    int code = av_frame_make_writable(audioFrame.get());
+    if (code < 0)
+        Fail("encode", code);
+    audioFrame->nb_samples = frames;
+    if (audioCodec->sample_fmt == AV_SAMPLE_FMT_FLT) {
+        std::memcpy(audioFrame->data[0], samples, size_t(frames) * 2 * sizeof(float));
+    } else {
+        auto* left = reinterpret_cast<float*>(audioFrame->data[0]);
+        auto* right = reinterpret_cast<float*>(audioFrame->data[1]);
+        for (int i = 0; i < frames; ++i) {
+            left[i] = samples[2 * i];
+            right[i] = samples[2 * i + 1];
+        }
+    }
+    audioFrame->pts = audioPts;
+    audioPts += frames;
+    code = avcodec_send_frame(audioCodec.get(), audioFrame.get());
+    if (code < 0)
+        Fail("encode", code);
+    DrainAudio();
+}
+
 void TFFmpegOutput::Finish()
 {
     int code = avcodec_send_frame(codec.get(), nullptr);
     if (code < 0)
         Fail("encode", code);
     Drain();
+    if (audioCodec) {
+        code = avcodec_send_frame(audioCodec.get(), nullptr);
+        if (code < 0)
+            Fail("encode", code);
+        DrainAudio();
+    }
     code = av_write_trailer(format.get());
     if (code < 0)
         Fail("write", code);
@@ -160,12 +246,33 @@ void TFFmpegOutput::Drain()
             packet->duration = found->second;
             durations.erase(found);
         }
-        packet->stream_index = stream->index;
-        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-        code = av_interleaved_write_frame(format.get(), packet.get());  // takes the packet's data
-        if (code < 0)
-            Fail("write", code);
+        Write(codec.get(), stream);
     }
+}
+
+void TFFmpegOutput::DrainAudio()
+{
+    for (;;) {
+        const int code = avcodec_receive_packet(audioCodec.get(), packet.get());
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
+            return;
+        if (code < 0)
+            Fail("encode", code);
+        // The encoder fills its last frame with silence; the track ends with the last sample
+        // sent, so that it lasts exactly as long as the pictures.
+        if (packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration > audioPts)
+            packet->duration = std::max<int64_t>(audioPts - packet->pts, 1);
+        Write(audioCodec.get(), audioStream);
+    }
+}
+
+void TFFmpegOutput::Write(AVCodecContext* from, AVStream* to)
+{
+    packet->stream_index = to->index;
+    av_packet_rescale_ts(packet.get(), from->time_base, to->time_base);
+    const int code = av_interleaved_write_frame(format.get(), packet.get());  // takes the packet's data
+    if (code < 0)
+        Fail("write", code);
 }
 
 void TFFmpegOutput::Fail(const char* what, int code) const

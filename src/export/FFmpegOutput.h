@@ -45,6 +45,10 @@ public:
         bool TagBt601Video = false;      // limited-range BT.601 colours from sRGB pictures
         TOptions EncoderOptions;
         TOptions MuxerOptions;
+        // A second stream of sound in the mix format (48 kHz stereo), or none when nullptr:
+        // libavcodec's encoder name ("aac", "libopus") and its bit rate.
+        const char* AudioEncoder = nullptr;
+        int64_t AudioBitRate = 0;
     };
 
     // Opens the encoder and the muxer and writes the file header. Throws KeltoError.
@@ -58,11 +62,20 @@ public:
     AVFrame* WritableFrame();
     // Encodes the current picture shown from `pts` for `duration` (in the time base).
     void Send(int64_t pts, int64_t duration);
-    // Drains the encoder, writes the trailer and renames the file into place.
+    // Sound, when the settings ask for it: samples per channel of every SendAudio but the last.
+    int AudioFrameSize() const;
+    // Encodes the next `frames` (at most AudioFrameSize()) stereo sample pairs, interleaved.
+    // The first sample is at time 0; the encoder's start padding is declared to the muxer,
+    // which stores it as its format expects, so decoders leave it out.
+    void SendAudio(const float* samples, int frames);
+    // Drains the encoders, writes the trailer and renames the file into place.
     void Finish();
 
 private:
+    void OpenAudio(const TSettings& settings);
     void Drain();
+    void DrainAudio();
+    void Write(AVCodecContext* from, AVStream* to);
     [[noreturn]] void Fail(const char* what, int code) const;
 
     struct TFreeFormat {
@@ -88,4 +101,8 @@ private:
     AVStream* stream = nullptr;  // owned by format
     // Durations of pictures sent but not yet come out of the encoder, by pts.
     std::map<int64_t, int64_t> durations;
+    std::unique_ptr<AVCodecContext, TFreeCodec> audioCodec;
+    std::unique_ptr<AVFrame, TFreeFrame> audioFrame;
+    AVStream* audioStream = nullptr;  // owned by format
+    int64_t audioPts = 0;
 };

@@ -4,6 +4,7 @@
 #include "export/FFmpegOutput.h"
 #include "export/FrameSource.h"
 #include "project/Project.h"
+#include "sound/SoundMix.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -15,6 +16,7 @@ extern "C" {
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -47,6 +49,39 @@ TFFmpegOutput::TSettings VideoSettings(TVideoCodec codec, int width, int height,
     }
     return settings;
 }
+
+// The sound track beside the pictures: the project's mix from time 0 to the end of the last
+// frame, written a codec frame at a time as the pictures advance, so the muxer never holds
+// more than a moment of either stream.
+class TSoundTrack {
+public:
+    TSoundTrack(TFFmpegOutput& output, TSoundMixer& mixer, int64_t totalSamples)
+        : output(output), mixer(mixer), total(totalSamples),
+          block(size_t(output.AudioFrameSize()) * SoundMixChannels)
+    {
+    }
+
+    // Writes every whole codec frame that ends by `sample`; at the end of the animation, the
+    // short last one too.
+    void WriteUntil(int64_t sample)
+    {
+        const int size = output.AudioFrameSize();
+        sample = std::min(sample, total);
+        while (written < sample && (written + size <= sample || sample == total)) {
+            const int count = static_cast<int>(std::min<int64_t>(size, total - written));
+            mixer.Mix(written, block.data(), count);
+            output.SendAudio(block.data(), count);
+            written += count;
+        }
+    }
+
+private:
+    TFFmpegOutput& output;
+    TSoundMixer& mixer;
+    const int64_t total;
+    std::vector<float> block;
+    int64_t written = 0;
+};
 
 // The canvas widened to even sides with white when it has an odd side; otherwise itself.
 class TEvenCanvas {
@@ -124,7 +159,16 @@ TExportResult ExportVideo(const TProject& project, const QString& path, TVideoCo
     TEvenCanvas even(frames.Image());
     const TVideoRate rate = VideoRate(frames.IntervalMs(), options.Fps);
     const QByteArray crf = QByteArray::number(VideoCrf(codec, options.Quality));
-    TFFmpegOutput output(path, VideoSettings(codec, even.width, even.height, rate, crf));
+    TFFmpegOutput::TSettings settings = VideoSettings(codec, even.width, even.height, rate, crf);
+    TSoundMixer mixer(project);
+    if (mixer.HasSound()) {
+        settings.AudioEncoder = codec == TVideoCodec::H264 ? "aac" : "libopus";
+        settings.AudioBitRate = codec == TVideoCodec::H264 ? 192000 : 128000;
+    }
+    TFFmpegOutput output(path, settings);
+    std::optional<TSoundTrack> sound;
+    if (mixer.HasSound())
+        sound.emplace(output, mixer, MsToSample(frames.TotalMs()));
 
     const std::unique_ptr<SwsContext, TFreeScaler> scaler(
         sws_getContext(even.width, even.height, AV_PIX_FMT_RGB32, even.width, even.height, AV_PIX_FMT_YUV420P,
@@ -145,6 +189,8 @@ TExportResult ExportVideo(const TProject& project, const QString& path, TVideoCo
             for (int64_t n = first; n < end; ++n)
                 output.Send(n, 1);
         }
+        if (sound)
+            sound->WriteUntil(MsToSample(frames.EndMs()));
         if (progress && !progress(frames.Index(), frames.FrameCount()))
             return TExportResult::Cancelled;
     }

@@ -12,7 +12,9 @@ class TProject;
 // file loads) and VP9 in WebM, both at a constant quality and a constant frame rate. The
 // video plays at the editor's playback speed: output frame n shows the stored frame that
 // playback shows at n / rate seconds. Odd sizes are padded with white to even ones, which
-// 4:2:0 video needs; nothing is cropped.
+// 4:2:0 video needs; nothing is cropped. A project with sound that is heard gets a sound track
+// too, AAC in MP4 and Opus in WebM, 48 kHz stereo: the mix of its clips from time 0 to the end
+// of the last frame, each clip from the sample of its start frame's time.
 
 enum class TVideoCodec { H264, Vp9 };
 

@@ -69,6 +69,7 @@ void TProject::DestroyProject()
     FigureTypes.Truncate(TFigureTypeList::FirstUserSlot);
     Backgrounds.resize(1);
     UnknownSections.clear();
+    Sounds.clear();
 }
 
 void TProject::NewProject(TFigures& editedFigures)
@@ -96,6 +97,7 @@ void TProject::Adopt(TProject&& loaded)
     AnimationHeight = loaded.AnimationHeight;
     FrameRate = loaded.FrameRate;
     UnknownSections = std::move(loaded.UnknownSections);
+    Sounds = std::move(loaded.Sounds);
     loaded.Backgrounds.clear();
     loaded.Backgrounds.push_back(TBackground{nullptr, WhiteBackName});
 }

@@ -4,6 +4,7 @@
 #include "figure/FigureTypeList.h"
 #include "images/ImageGeneral.h"
 #include "project/Figures.h"
+#include "project/SoundClips.h"
 
 #include <QString>
 
@@ -48,6 +49,8 @@ public:
     int AnimationHeight = DefaultHeight;
     int FrameRate = DefaultFrameRate;  // the rate control's position, 1..100
     bool SaveRepeatedFramesAsBitmaps = true;
+    // Sound clips, mixed where they overlap (project/SoundClips.h).
+    std::vector<TSoundClip> Sounds;
     // Sections of the project file this project came from that this version does not know, in
     // file order; saving writes them back unchanged, so a newer file loses nothing here.
     TSections UnknownSections;

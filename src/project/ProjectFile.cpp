@@ -5,6 +5,7 @@
 #include "core/FileIO.h"
 #include "core/KeltoError.h"
 #include "project/Project.h"
+#include "project/SoundClips.h"
 
 #include <atomic>
 
@@ -93,9 +94,11 @@ QString RemoveExtention(const QString& name)
 
 const TProjectSectionTable& ProjectSections()
 {
-    // No capability stores anything beyond the version-3 data yet. One that does adds
-    // {SectionTag("ABCD"), read, write} here and documents its section's layout beside its code.
-    static const TProjectSectionTable table;
+    // Each capability that stores more than the version-3 data adds {tag, read, write} here
+    // and documents its section's layout beside its code.
+    static const TProjectSectionTable table{
+        {SoundSectionTag, ReadSoundSection, WriteSoundSection},  // project/SoundClips.h
+    };
     return table;
 }
 

@@ -1,5 +1,7 @@
 #include "windows/DialogExport.h"
 
+#include "export/ExportFormats.h"
+#include "project/Project.h"
 #include "windows/ProgressForm.h"
 
 #include <QDialog>
@@ -12,7 +14,13 @@ std::optional<TExportResult> TDialogExport::ExecuteFor(const TProject& exported,
     fileName = path;
     result.reset();
     error = nullptr;
+    // Only video carries the project's sound; the other formats' dialogs say so.
+    const QString title = dialog.windowTitle();
+    const std::optional<TExportFormat> format = ExportFormatOfPath(path);
+    if (HasHeardSound(exported) && format != TExportFormat::Mp4 && format != TExportFormat::WebM)
+        dialog.setWindowTitle(title + QStringLiteral(" (no sound: only MP4 and WebM carry it)"));
     dialog.exec();
+    dialog.setWindowTitle(title);
     project = nullptr;
     if (error)
         std::rethrow_exception(std::exchange(error, nullptr));

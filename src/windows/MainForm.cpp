@@ -11,6 +11,8 @@
 #include "windows/CanvasView.h"
 #include "windows/DesignFit.h"
 #include "windows/FileCommands.h"
+#include "windows/SoundControls.h"
+#include "windows/SoundRow.h"
 #include "windows/InBetweensForm.h"
 #include "windows/OptionsForm.h"
 #include "windows/QtInteraction.h"
@@ -71,6 +73,8 @@ TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent, TSettin
     designScale = FitDesignToText(panels->Central);
     ConnectMenus();
     ConnectPanels();
+    soundControls = std::make_unique<TSoundControls>(
+        *editor, *menus, *panels, [this](const std::function<void()>& command) { RunCommand(command); }, this);
     resize(static_cast<int>(TMainPanels::DesignClientWidth * designScale),
            static_cast<int>(TMainPanels::DesignClientHeight * designScale) + menuBar()->sizeHint().height());
     if (settings)
@@ -182,7 +186,7 @@ void TMainForm::ConnectPlayControls()
     connect(panels->RepeatCheckBox, &QCheckBox::toggled, this, [this](bool checked) { editor->SetRepeatPlayback(checked); });
     connect(panels->RateScrollBar, &QScrollBar::valueChanged, this, [this](int position) {
         editor->SetFrameRate(position);
-        timer1->setInterval(editor->FrameRate());
+        timer1->setInterval(editor->TimerIntervalMs());
     });
     connect(timer1, &QTimer::timeout, this, [this] { RunCommand([this] { editor->Tick(); }); });
 }
@@ -286,6 +290,10 @@ void TMainForm::UpdateTimeline()
     const int viewportWidth = box->viewport()->width();
     const int stripHeight = std::max(box->viewport()->height(), bevel.bottom() + 2);
     panels->Timeline->resize(std::max(right, viewportWidth), stripHeight);
+    if (soundControls) {
+        soundControls->FollowTimeline();
+        panels->SoundRow->update();
+    }
 
     QScrollBar* bar = box->horizontalScrollBar();
     switch (editor->TakeScrollRequest()) {
@@ -330,7 +338,7 @@ void TMainForm::UpdateControls()
         QSignalBlocker block(panels->RateScrollBar);
         panels->RateScrollBar->setValue(editor->FrameRate());
     }
-    timer1->setInterval(editor->FrameRate());
+    timer1->setInterval(editor->TimerIntervalMs());
     if (playing && !timer1->isActive())
         timer1->start();
     else if (!playing && timer1->isActive())
@@ -410,7 +418,7 @@ void TMainForm::PlayButtonClick()
     RunCommand([this] { editor->Play(); });
     // A new start always waits a full interval before the first frame.
     if (editor->Playing())
-        timer1->start(editor->FrameRate());
+        timer1->start(editor->TimerIntervalMs());
 }
 
 void TMainForm::StopButtonClick()

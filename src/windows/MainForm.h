@@ -31,6 +31,7 @@ class QToolButton;
 class QWheelEvent;
 class TAboutBox;
 class TFileCommands;
+class TSoundControls;
 class TAutosave;
 class TRecoveryStore;
 class TCanvasView;
@@ -226,6 +227,7 @@ private:
     std::unique_ptr<TMainMenus> menus;
     std::unique_ptr<TMainPanels> panels;
     std::unique_ptr<TFileCommands> fileCommands;
+    std::unique_ptr<TSoundControls> soundControls;
     QTimer* timer1 = nullptr;
     // Set while the window itself writes the scale edit, so that its change event is not
     // taken for the user's.

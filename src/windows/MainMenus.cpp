@@ -46,6 +46,8 @@ void TMainMenus::CreateFileMenu(QMainWindow& window)
     file->addSeparator();
     LoadSprite = file->addAction(QStringLiteral("Load Sprite"));
     file->addSeparator();
+    LoadSound = file->addAction(QIcon::fromTheme(QStringLiteral("audio-x-generic")), QStringLiteral("Load Sound..."));
+    file->addSeparator();
     Exit = file->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Exit"));
     Exit->setShortcut(QKeySequence::Quit);
 }
@@ -80,6 +82,9 @@ void TMainMenus::CreateViewMenus(QMainWindow& window)
     ZoomActualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     ZoomToFit = view->addAction(QStringLiteral("Fit to Window"));
     ZoomToFit->setCheckable(true);
+    view->addSeparator();
+    ScrubSound = view->addAction(QStringLiteral("Scrub Sound"));
+    ScrubSound->setCheckable(true);
 
     auto* frames = new QMenu(QStringLiteral("F&rames"), &window);
     window.menuBar()->insertMenu(Options, frames);

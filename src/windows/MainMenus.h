@@ -28,11 +28,13 @@ struct TMainMenus {
     QAction* LoadFigureType = nullptr;
     QAction* CreateFigureType = nullptr;
     QAction* LoadSprite = nullptr;
+    QAction* LoadSound = nullptr;
     QAction* Exit = nullptr;
     // Edit
     QAction* Undo = nullptr;
     QAction* Redo = nullptr;
     // View
+    QAction* ScrubSound = nullptr;
     QAction* ZoomIn = nullptr;
     QAction* ZoomOut = nullptr;
     QAction* ZoomActualSize = nullptr;

@@ -3,6 +3,7 @@
 #include "editor/Editor.h"
 #include "windows/CanvasView.h"
 #include "windows/MainMenus.h"
+#include "windows/SoundRow.h"
 #include "windows/TimelineStrip.h"
 
 #include <QAction>
@@ -22,7 +23,9 @@ namespace {
 
 constexpr int StripLeft = 136;
 constexpr int PaneLeft = 136;
-constexpr int PaneTop = 88;
+// The sound row sits between the timeline and the panes below it.
+constexpr int SoundRowTop = 83;
+constexpr int PaneTop = 88 + 24;
 
 QIcon PlayIcon()
 {
@@ -74,7 +77,7 @@ TMainPanels::TMainPanels(QMainWindow& window, TEditor& editor)
     ControlPanel = new QFrame(Central);
     ControlPanel->setFrameShape(QFrame::Panel);
     ControlPanel->setFrameShadow(QFrame::Raised);
-    ControlPanel->setGeometry(8, 88, 121, 433);
+    ControlPanel->setGeometry(8, PaneTop, 121, 433);
     CreatePlayGroup(ControlPanel);
     CreateFigureControls(ControlPanel);
 
@@ -118,6 +121,8 @@ void TMainPanels::CreateFrameBox(QWidget* central, TEditor& editor)
     Bevel->setLineWidth(2);
     Bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
     TimelineBox->setWidget(Timeline);
+    SoundRow = new TSoundRow(editor, central);
+    SoundRow->setGeometry(StripLeft, SoundRowTop, 513, TSoundRow::RowHeight);
 }
 
 void TMainPanels::CreatePlayGroup(QWidget* panel)

@@ -14,6 +14,7 @@ class QToolButton;
 class QWidget;
 class TCanvasView;
 class TEditor;
+class TSoundRow;
 class TTimelineStrip;
 struct TMainMenus;
 
@@ -21,9 +22,10 @@ struct TMainMenus;
 // strip along the top, the play, background, figure type and current-figure controls on the
 // left, the canvas pane filling the rest. The window connects and updates them.
 struct TMainPanels {
-    // Client size of the window's design: controls end at 649 x 521.
+    // Client size of the window's design: controls end at 649 x 545 (the design's 521 and the
+    // sound row's 24).
     static constexpr int DesignClientWidth = 656;
-    static constexpr int DesignClientHeight = 527;
+    static constexpr int DesignClientHeight = 551;
 
     // Makes the controls in a new central widget of `window`.
     TMainPanels(QMainWindow& window, TEditor& editor);
@@ -39,6 +41,8 @@ struct TMainPanels {
     QScrollArea* TimelineBox = nullptr;
     TTimelineStrip* Timeline = nullptr;
     QFrame* Bevel = nullptr;
+    // The sound row under the timeline, scrolled with it.
+    TSoundRow* SoundRow = nullptr;
     // The left panel.
     QFrame* ControlPanel = nullptr;
     QGroupBox* PlayGroup = nullptr;

@@ -41,9 +41,9 @@ waitfor '[ -n "$(windows)" ]' $startup 11 "expected the editor's window"
 sleep 1
 win=$(windows | head -1)
 # The centre of "Next Frame" in the window, below the menu bar.
-xdotool mousemove --window "$win" 69 513 click 1
+xdotool mousemove --window "$win" 69 537 click 1
 sleep 0.5
-xdotool mousemove --window "$win" 69 513 click 1
+xdotool mousemove --window "$win" 69 537 click 1
 waitfor 'ls "$dir"/*.krec >/dev/null 2>&1' $behaviour 12 "expected a recovery file in $dir after two new frames"
 kill -9 $app
 wait $app

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Side by side: our MP4 export of 300 frames (five Stickmen on 505 x 425, 20 frames a second)
+# with a 3-minute stereo MP3 as a clip from the first frame, against the ffmpeg command-line
+# tool muxing the same frames, rendered beforehand and fed as raw RGB through a pipe, with the
+# same MP3: libx264 at CRF 18 as compare_ffmpeg.sh, and FFmpeg's AAC encoder at 192 kb/s,
+# 48 kHz stereo, cut at the end of the frames. Our time includes drawing every frame, decoding
+# and mixing the sound; the clip's import (File › Load Sound's one decoding pass for its length
+# and waveform) happens before, as in the editor, and is not counted. /usr/bin/time measures
+# the whole process, so it is counted there.
+# Each side runs RUNS times, alternating; the script prints the best and median of each and
+# their ratios (target: ours at most 1.2 x ffmpeg's).
+#
+#   bench/export/compare_sound.sh [BUILD_DIR] [RUNS]
+# BUILD_DIR is a Release build configured with -DKELTO_BENCH=ON (default build/bench).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/bench}
+runs=${2:-3}
+. "$root/bench/export/bench_setup.sh"
+build_bench_targets formats_compare
+tool=$build/bench/export/formats_compare
+
+frames=300
+"$tool" raw "$frames" >"$work/frames.rgb"
+# Three minutes of music-like sound: two tones beating with some noise, as stereo MP3.
+ffmpeg -v error -f lavfi -i "aevalsrc=0.3*sin(2*PI*220*t)*sin(2*PI*0.5*t)+0.05*random(0)|0.3*sin(2*PI*330*t)+0.05*random(1):s=44100:d=180" \
+  -c:a libmp3lame -b:a 192k "$work/song.mp3"
+seconds=$(awk -v f="$frames" 'BEGIN { printf "%.3f", f / 20 }')
+
+timed() { /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null; awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$work/time"; }
+ours=() theirs=() ours_cpu=() theirs_cpu=()
+for ((i = 0; i < runs; i++)); do
+  read -r wall cpu < <(timed "$tool" export "$work/ours.mp4" "$frames" "$work/song.mp3")
+  ours+=("$wall") ours_cpu+=("$cpu")
+  read -r wall cpu < <(timed sh -c "cat '$work/frames.rgb' | ffmpeg -v error -y -f rawvideo -pix_fmt rgb24 \
+    -s 506x426 -framerate 20 -i - -i '$work/song.mp3' -map 0:v -map 1:a -t $seconds -c:v libx264 -crf 18 \
+    -pix_fmt yuv420p -color_range tv -colorspace smpte170m -color_primaries bt709 -color_trc iec61966-2-1 \
+    -c:a aac -b:a 192k -ar 48000 -ac 2 -movflags +faststart '$work/ffmpeg.mp4'")
+  theirs+=("$wall") theirs_cpu+=("$cpu")
+done
+
+stats() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%s %s\n", v[1], v[int((NR + 1) / 2)] }'; }
+read -r ours_best ours_median < <(stats "${ours[@]}")
+read -r ffmpeg_best ffmpeg_median < <(stats "${theirs[@]}")
+read -r ours_cpu_best ours_cpu_median < <(stats "${ours_cpu[@]}")
+read -r ffmpeg_cpu_best ffmpeg_cpu_median < <(stats "${theirs_cpu[@]}")
+awk -v fr="$frames" -v ob="$ours_best" -v om="$ours_median" -v fb="$ffmpeg_best" -v fm="$ffmpeg_median" \
+    -v ocb="$ours_cpu_best" -v ocm="$ours_cpu_median" -v fcb="$ffmpeg_cpu_best" -v fcm="$ffmpeg_cpu_median" \
+    -v osize="$(stat -c %s "$work/ours.mp4")" -v fsize="$(stat -c %s "$work/ffmpeg.mp4")" -v runs="$runs" 'BEGIN {
+  printf "frames                 %d of 505 x 425 with a 3-minute stereo MP3, %d runs each\n", fr, runs
+  printf "kelto export           wall best %.2f s median %.2f s   cpu best %.2f s median %.2f s   %d bytes\n", ob, om, ocb, ocm, osize
+  printf "ffmpeg from a pipe     wall best %.2f s median %.2f s   cpu best %.2f s median %.2f s   %d bytes\n", fb, fm, fcb, fcm, fsize
+  printf "wall time ratio        best %.2f  median %.2f (target at most 1.2)\n", ob / fb, om / fm
+  printf "cpu time ratio         best %.2f  median %.2f\n", ocb / fcb, ocm / fcm
+}'

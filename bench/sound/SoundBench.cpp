@@ -1,0 +1,144 @@
+// Sound: opening a project with 10 minutes of 48 kHz stereo sound (time and memory beyond the
+// encoded bytes, against the same project without it), and playback's start to its first
+// block of sound in the middle of a 3-minute MP3. The sounds are made once by the ffmpeg tool.
+//
+// Targets: the open adds at most 0.2 s and 20 MB beyond the encoded bytes; the first sound
+// comes at most 50 ms after Play.
+
+#include "core/FileIO.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "sound/SoundMix.h"
+#include "sound/SoundStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// The file ffmpeg makes from the arguments, kept in the temporary folder between runs.
+QString MadeSound(const QString& name, const QStringList& args)
+{
+    const QString path = QDir::temp().filePath(name);
+    if (!QFile::exists(path)) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args + QStringList{path});
+        ffmpeg.waitForFinished(-1);
+    }
+    return path;
+}
+
+QStringList Tones(int seconds, int rate)
+{
+    return {"-f", "lavfi", "-i",
+            QStringLiteral("aevalsrc=0.3*sin(2*PI*220*t)*sin(2*PI*0.5*t)+0.05*random(0)|0.3*sin(2*PI*330*t)+0.05*random(1)"
+                           ":s=%1:d=%2")
+                .arg(rate)
+                .arg(seconds)};
+}
+
+// 100 frames of 5 ticks at 50 ms: 25 seconds of animation.
+void FillFrames(TProject& project)
+{
+    for (int i = 0; i < 100; ++i)
+        project.AppendFrame(TFigures{}, 5);
+}
+
+QByteArray ProjectWithSound(const QString& sound)
+{
+    TProject project;
+    FillFrames(project);
+    if (!sound.isEmpty())
+        project.Sounds.push_back(ImportSoundFile(sound, 0));
+    return ProjectFileBytes(project);
+}
+
+// Resident and peak resident bytes (VmRSS, VmHWM); ResetPeak starts a new peak from now.
+long StatusBytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::strlen(key))) * 1024;
+    return 0;
+}
+
+void ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+// What the editor does to open a project: read it, then try each clip once. The memory
+// counters are what the open holds afterwards and at its peak beyond the encoded sound bytes
+// (and beyond the file's own bytes, which the caller holds before it starts).
+void Open(benchmark::State& state, const QByteArray& file)
+{
+    long held = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const long before = StatusBytes("VmRSS:");
+        ResetPeak();
+        auto project = LoadProjectFromBytes(file, 50);
+        benchmark::DoNotOptimize(UndecodableSounds(project->Sounds));
+        const long encoded = long(SoundBytes(project->Sounds));
+        peak = StatusBytes("VmHWM:") - before - encoded;
+        malloc_trim(0);  // what was freed on the way goes back before what is held is counted
+        held = StatusBytes("VmRSS:") - before - encoded;
+    }
+    state.counters["held_MB_beyond_encoded"] = double(held) / 1e6;
+    state.counters["peak_MB_beyond_encoded"] = double(peak) / 1e6;
+}
+
+void BM_OpenWithoutSound(benchmark::State& state) { Open(state, ProjectWithSound({})); }
+
+void BM_OpenWithTenMinutesOfMp3(benchmark::State& state)
+{
+    const QByteArray file = ProjectWithSound(MadeSound(QStringLiteral("kelto_bench_10min.mp3"),
+                                                       Tones(600, 48000) + QStringList{"-c:a", "libmp3lame", "-b:a", "192k"}));
+    state.counters["file_MB"] = double(file.size()) / 1e6;
+    Open(state, file);
+}
+
+void BM_OpenWithTenMinutesOfWav(benchmark::State& state)
+{
+    const QByteArray file = ProjectWithSound(MadeSound(QStringLiteral("kelto_bench_10min.wav"), Tones(600, 48000)));
+    state.counters["file_MB"] = double(file.size()) / 1e6;
+    Open(state, file);
+}
+
+// Play from frame 50 (12.5 s into a 3-minute song): the stream is made and its first block of
+// 10 ms mixed, which is what the output device asks for first.
+void BM_PlaybackStartToFirstSound(benchmark::State& state)
+{
+    TProject project;
+    FillFrames(project);
+    project.Sounds.push_back(ImportSoundFile(
+        MadeSound(QStringLiteral("kelto_bench_3min.mp3"), Tones(180, 44100) + QStringList{"-c:a", "libmp3lame", "-b:a", "192k"}),
+        0));
+    const int64_t from = MsToSample(FrameStartMs(project, 50));
+    std::vector<float> block(480 * 2);
+    for (auto _ : state) {
+        TSoundStream stream(project, from, MsToSample(AnimationMs(project)), true);
+        stream.Read(block.data(), 480);
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenWithoutSound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithTenMinutesOfMp3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithTenMinutesOfWav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaybackStartToFirstSound)->Unit(benchmark::kMillisecond);
