@@ -69,7 +69,6 @@ void TEditor::ChangeSounds(const QString& stepName, const std::function<void(std
     TStep step(*this, stepName);
     std::vector<TSoundClip> before = project.Sounds;  // the encoded bytes are shared, not copied
     change(project.Sounds);
-    projectSaved = false;
     NoteChange(std::make_unique<TSoundClipsChanged>(std::move(before), project.Sounds));
 }
 
