@@ -260,8 +260,19 @@ public:
     bool RepeatPlayback() const { return repeatPlayback; }
     void SetRepeatPlayback(bool repeat) { repeatPlayback = repeat; }
     void Play();
+    // Plays the selected frames only, in order, over and over while Repeat is on.
+    void PlaySelection();
     void Stop();
     void Tick();
+    // The stored frame playback shows now; -1 when not playing or before the first tick.
+    int PlayingFrame() const { return Playing() ? playback.ShownFrame() : -1; }
+
+    // Scrubbing over the timeline: stored frame `frame` is shown on the canvas as playback
+    // shows it, with its number in the frame label; nothing is stored and no step is made.
+    // EndScrub shows the edited frame again.
+    void ScrubTo(int frame);
+    void EndScrub();
+    int ScrubFrame() const { return scrubFrame; }
 
     // --- History ---------------------------------------------------------------------------
     // Every change the user makes is one step of the history; Undo and Redo bring back the
@@ -387,6 +398,7 @@ private:
 
     TPlayback playback;
     bool repeatPlayback = true;
+    int scrubFrame = -1;
 
     // Merge keys of the steps of the two number fields.
     static constexpr int ScaleStepKey = 1;

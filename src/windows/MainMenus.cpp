@@ -81,7 +81,7 @@ void TMainMenus::CreateViewMenus(QMainWindow& window)
     ZoomToFit = view->addAction(QStringLiteral("Fit to Window"));
     ZoomToFit->setCheckable(true);
 
-    auto* frames = new QMenu(QStringLiteral("F&rames"), &window);
+    auto* frames = Frames = new QMenu(QStringLiteral("F&rames"), &window);
     window.menuBar()->insertMenu(Options, frames);
     PreviousFrame = frames->addAction(QStringLiteral("Previous Frame"));
     PreviousFrame->setShortcut(QKeySequence(Qt::Key_Left));
