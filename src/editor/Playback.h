@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
 
 private:
     // The stored frame at place `place` of the run.
-    int FrameAtPlace(int place) const { return only.empty() ? place : only[static_cast<size_t>(place)]; }
+    int FrameAtPlace(int place) const { return only.empty() ? place : only[static_cast<std::size_t>(place)]; }
 
     bool running = false;
     // The place in the run: the stored frame itself, or an index into `only`.

@@ -47,8 +47,10 @@ void TTimelineCommands::AddCommands(QWidget* keyOwner, std::initializer_list<TCo
         Describe(action, QString::fromUtf8(item.Tip));
         if (!item.Key.isEmpty())
             KeyFor(action, item.Key, keyOwner);
-        const auto command = item.Command;
-        connect(action, &QAction::triggered, this, [this, command] { run([this, command] { (editor.*command)(); }); });
+        connect(action, &QAction::triggered, this, [this, command = item.Command] {
+            TEditor& target = editor;
+            run([&target, command] { (target.*command)(); });
+        });
         guarded.push_back({action, item.Kind});
         *item.Slot = action;
     }

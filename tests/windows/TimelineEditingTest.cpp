@@ -89,7 +89,7 @@ protected:
         std::vector<bool> marked;
         for (int i = 0; i < Editor().FrameCount(); ++i) {
             const QRect place = Editor().ThumbnailRect(i);
-            marked.push_back(shown.pixel(place.center().x(), place.bottom() + 2) == (color | 0xFF000000));
+            marked.push_back(shown.pixel(place.center().x(), place.bottom() + 3) == (color | 0xFF000000));
         }
         return marked;
     }
