@@ -425,9 +425,38 @@ void TEditor::SetFrameRate(int position)
 void TEditor::Play()
 {
     EndDrag();
+    EndScrub();
     StopSoundClock();
     if (playback.Start(FrameCount(), editedFrame))
         soundClocked = StartSoundClock(playback.PlayFrame());
+}
+
+void TEditor::PlaySelection()
+{
+    EndDrag();
+    EndScrub();
+    playback.StartOver(selection.Selected());
+}
+
+void TEditor::ScrubTo(int frame)
+{
+    if (frame < 0 || frame >= FrameCount() || frame == scrubFrame)
+        return;
+    StopIfPlaying();
+    EndDrag();
+    FinishDrag();
+    scrubFrame = frame;
+    canvas.DrawFrame(project.Frames[static_cast<size_t>(frame)]);
+    ShowFrameNumber(frame);
+}
+
+void TEditor::EndScrub()
+{
+    if (scrubFrame < 0)
+        return;
+    scrubFrame = -1;
+    ShowEditedFrameNumber();
+    DrawFigures();
 }
 
 void TEditor::Stop()

@@ -261,8 +261,19 @@ public:
     bool RepeatPlayback() const { return repeatPlayback; }
     void SetRepeatPlayback(bool repeat) { repeatPlayback = repeat; }
     void Play();
+    // Plays the selected frames only, in order, over and over while Repeat is on.
+    void PlaySelection();
     void Stop();
     void Tick();
+    // The stored frame playback shows now; -1 when not playing or before the first tick.
+    int PlayingFrame() const { return Playing() ? playback.ShownFrame() : -1; }
+
+    // Scrubbing over the timeline: stored frame `frame` is shown on the canvas as playback
+    // shows it, with its number in the frame label; nothing is stored and no step is made.
+    // EndScrub shows the edited frame again.
+    void ScrubTo(int frame);
+    void EndScrub();
+    int ScrubFrame() const { return scrubFrame; }
 
     // --- Sound (EditorSound.cpp) ---------------------------------------------------------------
     // Where sound is heard; none (the default, and on a machine without a sound device) plays
@@ -377,7 +388,7 @@ private:
     bool StartSoundClock(int frame);
     void StopSoundClock();
     void SoundTick();
-    void ScrubFrame(int frame);
+    void PlaySoundSlice(int frame);
     void ReportUndecodableSounds();
 
     void NoteProjectFile(const QString& path) const
@@ -425,6 +436,7 @@ private:
     bool scrubSound = false;
     bool soundClocked = false;
     int clockFrame = -1;
+    int scrubFrame = -1;
 
     // Merge keys of the steps of the two number fields.
     static constexpr int ScaleStepKey = 1;

@@ -116,7 +116,7 @@ void TEditor::SoundTick()
     }
 }
 
-void TEditor::ScrubFrame(int frame)
+void TEditor::PlaySoundSlice(int frame)
 {
     if (!scrubSound || !soundOutput || !HasHeardSound(project) || frame < 0 || frame >= FrameCount())
         return;

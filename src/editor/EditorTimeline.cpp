@@ -187,7 +187,7 @@ void TEditor::FrameClick(int frame)
     DrawFigures();
     editedFrame = frame;
     selection.Select(frame);
-    ScrubFrame(frame);
+    PlaySoundSlice(frame);
 }
 
 void TEditor::InsertFrame()

@@ -16,6 +16,7 @@
 #include "windows/InBetweensForm.h"
 #include "windows/OptionsForm.h"
 #include "windows/QtInteraction.h"
+#include "windows/TimelineCommands.h"
 #include "windows/TimelineStrip.h"
 
 #include <QAction>
@@ -75,6 +76,7 @@ TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent, TSettin
     ConnectPanels();
     soundControls = std::make_unique<TSoundControls>(
         *editor, *menus, *panels, [this](const std::function<void()>& command) { RunCommand(command); }, this);
+    ConnectTimelineCommands();
     resize(static_cast<int>(TMainPanels::DesignClientWidth * designScale),
            static_cast<int>(TMainPanels::DesignClientHeight * designScale) + menuBar()->sizeHint().height());
     if (settings)
@@ -141,6 +143,15 @@ void TMainForm::ConnectFrameKeys()
         });
     connect(menus->PlayStop, &QAction::triggered, this, &TMainForm::PlayOrStop);
     connect(menus->NextFrame, &QAction::triggered, panels->NextFrameButton, &QPushButton::click);
+}
+
+void TMainForm::ConnectTimelineCommands()
+{
+    const TTimelineCommands::TPlaces places{menus->Frames, menus->FramePopup, panels->Timeline,
+                                            panels->TimelineBox, panels->Canvas, timer1};
+    timelineCommands = std::make_unique<TTimelineCommands>(*editor, places, [this](const std::function<void()>& command) {
+        RunCommand(command);
+    });
 }
 
 void TMainForm::ConnectPanels()
@@ -347,6 +358,8 @@ void TMainForm::UpdateControls()
     UpdateCanvas();
     UpdateTimeline();
     menus->ShowUndoState(*editor, playing);
+    if (timelineCommands)
+        timelineCommands->Update();
     if (autosave)
         autosave->EditorChanged();
 }

@@ -44,6 +44,7 @@ class TOptionsForm;
 class TProgressForm;
 class TRecentFiles;
 class TSettings;
+class TTimelineCommands;
 class TTimelineStrip;
 
 // The main window of the animation editor, "Kelto 3 Beta". It lays out the controls, forwards
@@ -175,6 +176,8 @@ public:
     QScrollArea* ScrollBox2() const { return panels->CanvasBox; }
     QFrame* Bevel1() const { return panels->Bevel; }
     TTimelineStrip* TimelineStrip() const { return panels->Timeline; }
+    // The commands on the selected frames and on the figure across frames.
+    TTimelineCommands& TimelineCommands() const { return *timelineCommands; }
 
 signals:
     // The window has closed (after the save question); the program ends.
@@ -192,6 +195,7 @@ private:
     void ConnectMenus();
     void ConnectFrameKeys();
     void ConnectPanels();
+    void ConnectTimelineCommands();
     void ConnectFigureControls();
     void ConnectPlayControls();
     // The room the canvas pane offers the canvas at a fitted zoom.
@@ -228,6 +232,7 @@ private:
     std::unique_ptr<TMainPanels> panels;
     std::unique_ptr<TFileCommands> fileCommands;
     std::unique_ptr<TSoundControls> soundControls;
+    std::unique_ptr<TTimelineCommands> timelineCommands;
     QTimer* timer1 = nullptr;
     // Set while the window itself writes the scale edit, so that its change event is not
     // taken for the user's.

@@ -86,7 +86,7 @@ void TMainMenus::CreateViewMenus(QMainWindow& window)
     ScrubSound = view->addAction(QStringLiteral("Scrub Sound"));
     ScrubSound->setCheckable(true);
 
-    auto* frames = new QMenu(QStringLiteral("F&rames"), &window);
+    auto* frames = Frames = new QMenu(QStringLiteral("F&rames"), &window);
     window.menuBar()->insertMenu(Options, frames);
     PreviousFrame = frames->addAction(QStringLiteral("Previous Frame"));
     PreviousFrame->setShortcut(QKeySequence(Qt::Key_Left));

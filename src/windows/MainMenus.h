@@ -40,6 +40,7 @@ struct TMainMenus {
     QAction* ZoomActualSize = nullptr;
     QAction* ZoomToFit = nullptr;
     // Frames
+    QMenu* Frames = nullptr;
     QAction* PreviousFrame = nullptr;
     QAction* FollowingFrame = nullptr;
     QAction* FirstFrame = nullptr;

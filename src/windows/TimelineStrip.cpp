@@ -2,17 +2,39 @@
 
 #include "editor/Editor.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
 
-TTimelineStrip::TTimelineStrip(TEditor& editor, QWidget* parent) : QWidget(parent), editor(editor) {}
+namespace {
+
+// How near an end of the visible part the pointer scrolls the strip during a drag or a scrub.
+constexpr int EdgeZone = 24;
+
+}  // namespace
+
+TTimelineStrip::TTimelineStrip(TEditor& editor, QWidget* parent) : QWidget(parent), editor(editor)
+{
+    // A click gives the strip the focus: the frame keys (copy, paste, delete, ...) then act on
+    // the selected frames rather than on the canvas's figure.
+    setFocusPolicy(Qt::ClickFocus);
+    edgeScroll = new QTimer(this);
+    edgeScroll->setInterval(40);
+    connect(edgeScroll, &QTimer::timeout, this, [this] {
+        if (!ScrollNearEdge())
+            edgeScroll->stop();
+    });
+}
 
 std::pair<int, int> TTimelineStrip::FramesBetween(int left, int right) const
 {
@@ -36,6 +58,23 @@ int TTimelineStrip::FrameAt(QPoint p) const
     return -1;
 }
 
+int TTimelineStrip::PlaceAt(int x) const
+{
+    const int pitch = editor.ThumbWidth() + 3;
+    // The left half of a thumbnail is before it, the right half after it.
+    const int place = (x - 3 + pitch / 2) / pitch;
+    return std::clamp(x < 3 ? 0 : place, 0, editor.FrameCount());
+}
+
+int TTimelineStrip::NearestFrame(int x) const
+{
+    const int count = editor.FrameCount();
+    if (count == 0)
+        return -1;
+    const int pitch = editor.ThumbWidth() + 3;
+    return std::clamp(x < 3 ? 0 : (x - 3) / pitch, 0, count - 1);
+}
+
 QString TTimelineStrip::HintAt(QPoint p) const
 {
     const int frame = FrameAt(p);
@@ -56,22 +95,50 @@ bool TTimelineStrip::event(QEvent* event)
     return QWidget::event(event);
 }
 
+// --- Painting ----------------------------------------------------------------------------------
+
 void TTimelineStrip::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
-    const auto [first, last] = FramesBetween(area.left(), area.right());
-    for (int i = first; i <= last; ++i) {
-        const QRect place = editor.ThumbnailRect(i);
-        if (!place.intersects(area))
-            continue;
-        painter.fillRect(place, Qt::white);
-        painter.drawImage(place.topLeft(), editor.Thumbnail(i));
+    // The marks reach into the gaps around a thumbnail.
+    const auto [first, last] = FramesBetween(area.left() - 3, area.right() + 3);
+    for (int i = first; i <= last; ++i)
+        if (editor.ThumbnailRect(i).adjusted(-3, -3, 3, 3).intersects(area))
+            PaintThumbnail(painter, i);
+    if (DropPlace() >= 0) {
+        const int pitch = editor.ThumbWidth() + 3;
+        painter.fillRect(QRect(DropPlace() * pitch, 0, 3, height()), palette().color(QPalette::Highlight).darker(150));
     }
     if (!marginPending && last >= first) {
         marginPending = true;
         QTimer::singleShot(0, this, &TTimelineStrip::MakeMargin);
     }
+}
+
+void TTimelineStrip::PaintThumbnail(QPainter& painter, int frame)
+{
+    const QRect place = editor.ThumbnailRect(frame);
+    // A band in the gap around the thumbnail: the selection, or the frame playing now.
+    const QRect band = place.adjusted(-1, -3, 1, 3);
+    if (editor.PlayingFrame() == frame)
+        painter.fillRect(band, QColor(PlayingMark));
+    else if (editor.Selection().Contains(frame))
+        painter.fillRect(band, palette().color(QPalette::Highlight));
+    painter.fillRect(place, Qt::white);
+    painter.drawImage(place.topLeft(), editor.Thumbnail(frame));
+
+    // The frame number, small, in the lower left corner.
+    QFont small = font();
+    small.setPixelSize(9);
+    painter.setFont(small);
+    const QString number = QString::number(frame + 1);
+    const QFontMetrics metrics(small);
+    const QRect label(place.left(), place.bottom() - metrics.height() + 1, metrics.horizontalAdvance(number) + 3,
+                      metrics.height());
+    painter.fillRect(label, QColor(255, 255, 255, 190));
+    painter.setPen(QColor(64, 64, 64));
+    painter.drawText(label, Qt::AlignCenter, number);
 }
 
 void TTimelineStrip::MakeMargin()
@@ -86,18 +153,126 @@ void TTimelineStrip::MakeMargin()
             editor.Thumbnail(i);
 }
 
+// --- The mouse ---------------------------------------------------------------------------------
+
 void TTimelineStrip::mousePressEvent(QMouseEvent* event)
 {
-    pressedFrame = event->button() == Qt::LeftButton ? FrameAt(event->position().toPoint()) : -1;
+    const QPoint p = event->position().toPoint();
+    if (gesture == TGesture::Scrub)
+        emit ScrubEnded();
+    EndGesture();
+    const bool scrub = event->button() == Qt::MiddleButton ||
+                       (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier));
+    if (scrub) {
+        gesture = TGesture::Scrub;
+        pointer = p;
+        const int frame = NearestFrame(p.x());
+        if (frame >= 0)
+            emit ScrubbedTo(frame);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressedFrame = FrameAt(p);
+    pressPos = p;
+    pressModifiers = event->modifiers();
+    gesture = pressedFrame >= 0 ? TGesture::Press : TGesture::None;
+}
+
+void TTimelineStrip::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (gesture == TGesture::Press) {
+        // Shift and Ctrl make a press a selection click; only a plain press becomes a drag.
+        const bool plain = !(pressModifiers & (Qt::ShiftModifier | Qt::ControlModifier));
+        if (!plain || (p - pressPos).manhattanLength() < QApplication::startDragDistance())
+            return;
+        gesture = TGesture::Drag;
+        emit DragStarted(pressedFrame);
+    }
+    if (gesture == TGesture::Drag || gesture == TGesture::Scrub) {
+        FollowPointer(p);
+        if (ScrollNearEdge())
+            edgeScroll->start();
+    }
+}
+
+void TTimelineStrip::FollowPointer(QPoint p)
+{
+    pointer = p;
+    if (gesture == TGesture::Scrub) {
+        const int frame = NearestFrame(p.x());
+        if (frame >= 0)
+            emit ScrubbedTo(frame);
+    } else if (gesture == TGesture::Drag) {
+        const int place = PlaceAt(p.x());
+        if (place != dropPlace) {
+            dropPlace = place;
+            update();
+        }
+    }
+}
+
+QScrollBar* TTimelineStrip::HorizontalBar() const
+{
+    // The strip is the content of a scroll area's viewport.
+    auto* area = qobject_cast<QAbstractScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+    return area ? area->horizontalScrollBar() : nullptr;
+}
+
+bool TTimelineStrip::ScrollNearEdge()
+{
+    QScrollBar* bar = HorizontalBar();
+    if (!bar || (gesture != TGesture::Drag && gesture != TGesture::Scrub))
+        return false;
+    const int left = bar->value();
+    const int right = left + parentWidget()->width();
+    const int step = std::max((editor.ThumbWidth() + 3) / 2, 8);
+    int delta = 0;
+    if (pointer.x() < left + EdgeZone)
+        delta = -step;
+    else if (pointer.x() >= right - EdgeZone)
+        delta = step;
+    const int before = bar->value();
+    bar->setValue(before + delta);
+    const int moved = bar->value() - before;
+    if (moved == 0)
+        return false;
+    // The pointer stays where it is on the screen, so over the strip it moved with the scroll.
+    FollowPointer(pointer + QPoint(moved, 0));
+    return true;
 }
 
 void TTimelineStrip::mouseReleaseEvent(QMouseEvent* event)
 {
-    const int frame = event->button() == Qt::LeftButton ? FrameAt(event->position().toPoint()) : -1;
-    const bool click = frame >= 0 && frame == pressedFrame;
+    const TGesture ended = gesture;
+    const int place = dropPlace;
+    const int pressed = pressedFrame;
+    const Qt::KeyboardModifiers modifiers = pressModifiers;
+    EndGesture();
+    if (ended == TGesture::Scrub) {
+        emit ScrubEnded();
+    } else if (ended == TGesture::Drag) {
+        update();
+        if (place >= 0)
+            emit Dropped(place);
+    } else if (ended == TGesture::Press && event->button() == Qt::LeftButton &&
+               FrameAt(event->position().toPoint()) == pressed) {
+        if (modifiers & Qt::ShiftModifier)
+            emit ShiftClicked(pressed);
+        else if (modifiers & Qt::ControlModifier)
+            emit CtrlClicked(pressed);
+        else
+            emit Clicked(pressed);
+    }
+}
+
+void TTimelineStrip::EndGesture()
+{
+    gesture = TGesture::None;
     pressedFrame = -1;
-    if (click)
-        emit Clicked(frame);
+    dropPlace = -1;
+    edgeScroll->stop();
 }
 
 void TTimelineStrip::contextMenuEvent(QContextMenuEvent* event)
