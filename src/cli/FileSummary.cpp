@@ -238,6 +238,7 @@ QByteArray ProjectSummaryText(const TProject& project, const TFileLayout& layout
                 .arg(layout.Version != OldProjectVersion
                          ? QString()
                          : QStringLiteral(" (not stored in this version; the editor's default)"));
+    text += QStringLiteral("smooth lines: %1\n").arg(project.SmoothLines ? QStringLiteral("on") : QStringLiteral("off"));
 
     text += QStringLiteral("backgrounds: %1 besides White Back\n").arg(project.BackgroundCount() - 1);
     for (int i = 1; i < project.BackgroundCount(); ++i) {
@@ -282,6 +283,7 @@ QByteArray ProjectSummaryJson(const TProject& project, const TFileLayout& layout
     json.Key("width").Int(project.AnimationWidth);
     json.Key("height").Int(project.AnimationHeight);
     json.Key("rate").Int(project.FrameRate);
+    json.Key("smooth").Bool(project.SmoothLines);
     json.Key("backgrounds");
     WriteBackgrounds(json, project);
     json.Key("figureTypes");

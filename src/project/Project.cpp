@@ -74,6 +74,7 @@ void TProject::DestroyProject()
 void TProject::NewProject(TFigures& editedFigures)
 {
     DestroyProject();
+    SmoothLines = true;
     editedFigures.Items.clear();
     editedFigures.Items.push_back(NewFigure(TFigureTypeList::StickmanSlot));
     editedFigures.BackgroundIndex = 0;
@@ -95,6 +96,7 @@ void TProject::Adopt(TProject&& loaded)
     AnimationWidth = loaded.AnimationWidth;
     AnimationHeight = loaded.AnimationHeight;
     FrameRate = loaded.FrameRate;
+    SmoothLines = loaded.SmoothLines;
     UnknownSections = std::move(loaded.UnknownSections);
     loaded.Backgrounds.clear();
     loaded.Backgrounds.push_back(TBackground{nullptr, WhiteBackName});

@@ -91,11 +91,29 @@ QString RemoveExtention(const QString& name)
     return name;
 }
 
+// "SMTH", the smooth setting: one byte, 1 = smooth lines. Written only when smooth lines are
+// on, so a pixel project with nothing else new stays a version-3 file; no section means off,
+// the look of every file written before the setting existed.
+TProjectSectionHandler SmoothSection()
+{
+    return {SectionTag("SMTH"),
+            [](ByteReader& in, TProject& project) {
+                const uint8_t value = in.U8();
+                in.Require(value <= 1);
+                project.SmoothLines = value == 1;
+            },
+            [](const TProject& project) -> std::optional<QByteArray> {
+                if (!project.SmoothLines)
+                    return std::nullopt;
+                return QByteArray(1, char(1));
+            }};
+}
+
 const TProjectSectionTable& ProjectSections()
 {
-    // No capability stores anything beyond the version-3 data yet. One that does adds
-    // {SectionTag("ABCD"), read, write} here and documents its section's layout beside its code.
-    static const TProjectSectionTable table;
+    // Each capability that stores more than the version-3 data adds {tag, read, write} here and
+    // documents its section's layout beside its code.
+    static const TProjectSectionTable table{SmoothSection()};
     return table;
 }
 

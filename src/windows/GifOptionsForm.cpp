@@ -1,4 +1,5 @@
 #include "windows/GifOptionsForm.h"
+#include "windows/ScaleField.h"
 
 #include "windows/DesignFit.h"
 #include "windows/ProgressForm.h"
@@ -6,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +25,7 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     : QDialog(parent, Qt::Tool), exporter(*this, progress)
 {
     setWindowTitle(QStringLiteral("Gif Options"));
-    setFixedSize(267, 251);
+    setFixedSize(267, 281);
 
     auto* label1 = new QLabel(QStringLiteral("Frame Delay (1/100th second)"), this);
     label1->setGeometry(16, 16, 161, 16);
@@ -71,8 +73,13 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     checkBoxCrop->setToolTip(QStringLiteral("cut the unchanged border off each frame"));
     checkBoxPalette->setToolTip(QStringLiteral("one colour table for all frames, with only the colours used"));
 
+    auto* scaleLabel = new QLabel(QStringLiteral("Scale"), this);
+    scaleLabel->setGeometry(16, 214, 81, 16);
+    spinEditScale = NewScaleField(this);
+    spinEditScale->setGeometry(104, 210, 153, 22);
+
     bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    bitBtn1->setGeometry(96, 212, 75, 25);
+    bitBtn1->setGeometry(96, 242, 75, 25);
     bitBtn1->setDefault(true);
     bitBtn1->setToolTip(QStringLiteral("write the GIF (Enter)"));
     connect(bitBtn1, &QPushButton::clicked, this, &TGifOptionsForm::BitBtn1Click);
@@ -89,6 +96,7 @@ TGifOptions TGifOptionsForm::Options() const
     options.Palette = checkBoxPalette->isChecked();
     options.Colors = comboBoxColours->currentIndex() == 1 ? TGifColors::Exact : TGifColors::Web;
     options.Dither = checkBoxDither->isChecked();
+    options.Look.Scale = spinEditScale->value();
     return options;
 }
 
@@ -101,6 +109,7 @@ void TGifOptionsForm::SetOptions(const TGifOptions& options)
     checkBoxPalette->setChecked(options.Palette);
     comboBoxColours->setCurrentIndex(options.Colors == TGifColors::Exact ? 1 : 0);
     checkBoxDither->setChecked(options.Dither);
+    spinEditScale->setValue(options.Look.Scale);
 }
 
 void TGifOptionsForm::SetSettings(TSettings* value)
@@ -121,6 +130,7 @@ void TGifOptionsForm::SetSettings(TSettings* value)
         : TGifColors::Web;
     options.Dither = settings->Bool(GifKey("Dither"), defaults.Dither);
     SetOptions(options);
+    RestoreScale(*spinEditScale, *settings, GifKey("Scale"));
 }
 
 std::optional<TExportResult> TGifOptionsForm::ExecuteFor(const TProject& project, const QString& path)
@@ -133,6 +143,7 @@ void TGifOptionsForm::BitBtn1Click()
     // Text typed into a spin edit counts, brought into its range.
     spinEditDelay->interpretText();
     spinEditShrink->interpretText();
+    spinEditScale->interpretText();
     if (settings) {
         const TGifOptions options = Options();
         settings->Set(GifKey("Delay"), options.Delay);
@@ -142,6 +153,7 @@ void TGifOptionsForm::BitBtn1Click()
         settings->Set(GifKey("Palette"), options.Palette);
         settings->Set(GifKey("ExactColours"), options.Colors == TGifColors::Exact);
         settings->Set(GifKey("Dither"), options.Dither);
+        StoreScale(*spinEditScale, *settings, GifKey("Scale"));
     }
     setResult(QDialog::Accepted);
     exporter.Run([this](const TProject& project, const QString& path, const TExportProgress& onFrame) {
