@@ -74,6 +74,16 @@ void TEditCanvas::MatchLook()
         SetSize(width, height);
 }
 
+bool TEditCanvas::DrawsDirectly(const TFigures& figures) const
+{
+    if (smooth)
+        return true;
+    for (const TFigure& figure : figures.Items)
+        if (project.FigureTypes.Type(figure.TypeIndex).Styles.IsStyled())
+            return true;
+    return false;
+}
+
 QRect TEditCanvas::ScaledArea(const TRect& area) const
 {
     if (area.Right <= area.Left || area.Bottom <= area.Top)
@@ -190,7 +200,7 @@ void TEditCanvas::DrawAllHandles(const TFigures& figures, int currentFigure)
     }
 }
 
-void TEditCanvas::DrawSmoothFigures(const TFigures& figures, int currentFigure, const QRegion& area)
+void TEditCanvas::DrawDirectFigures(const TFigures& figures, int currentFigure, const QRegion& area)
 {
     // Only the figures that reach into the area are drawn (their marks may reach a little past
     // their bounds); the clip keeps their other parts from touching what is up to date.
@@ -199,20 +209,30 @@ void TEditCanvas::DrawSmoothFigures(const TFigures& figures, int currentFigure, 
     for (int i = 0; i < figures.Count(); ++i)
         touches[static_cast<size_t>(i)] = ScaledArea(Inflated(figures[i].Bounds(), MarkMargin)).intersects(reach);
     QPainter painter(&canvas);
+    PreparePainter(painter);
     painter.setClipRegion(area);
-    for (int i = 0; i < figures.Count(); ++i)
-        if (touches[static_cast<size_t>(i)])
+    for (int i = 0; i < figures.Count(); ++i) {
+        if (!touches[static_cast<size_t>(i)])
+            continue;
+        if (smooth)
             figures[i].DrawSmooth(painter, project.FigureTypes, false, scale);
+        else
+            figures[i].Draw(painter, project.FigureTypes, false, TPoint{0, 0}, 1.0f);
+    }
     for (int i = 0; i < figures.Count(); ++i) {
         if (!touches[static_cast<size_t>(i)])
             continue;
         const bool current = i == currentFigure;
-        figures[i].DrawHandlesSmooth(painter, project.FigureTypes, current ? CurrentHandleColor : OtherHandleColor,
-                                     current ? SelectedRootColor : OtherHandleColor, scale);
+        const TColor handles = current ? CurrentHandleColor : OtherHandleColor;
+        const TColor root = current ? SelectedRootColor : OtherHandleColor;
+        if (smooth)
+            figures[i].DrawHandlesSmooth(painter, project.FigureTypes, handles, root, scale);
+        else
+            figures[i].DrawHandles(painter, project.FigureTypes, handles, root);
     }
 }
 
-void TEditCanvas::ReDrawSmoothFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure)
+void TEditCanvas::ReDrawDirectFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure)
 {
     const QRegion areas = QRegion(ScaledArea(Inflated(oldBounds, MarkMargin)))
                               .united(ScaledArea(Inflated(figures[index].Bounds(), MarkMargin)));
@@ -221,7 +241,7 @@ void TEditCanvas::ReDrawSmoothFigure(const TFigures& figures, int index, const T
         before.push_back(canvas.copy(area));
         CopyFromBack(area);
     }
-    DrawSmoothFigures(figures, currentFigure, areas);
+    DrawDirectFigures(figures, currentFigure, areas);
     size_t i = 0;
     for (const QRect& area : areas)
         NoteChanged(DifferingPart(before[i++], area));
@@ -233,8 +253,9 @@ void TEditCanvas::DrawFigures(const TFigures& figures, int currentFigure)
     NoteChanged(CanvasRect());
     if (figures.Count() == 0)
         return;
-    if (smooth) {
-        DrawSmoothFigures(figures, currentFigure, QRegion(CanvasRect()));
+    if (DrawsDirectly(figures)) {
+        figureBitmaps.clear();
+        DrawDirectFigures(figures, currentFigure, QRegion(CanvasRect()));
         return;
     }
     figureBitmaps.resize(static_cast<size_t>(figures.Count()));
@@ -259,8 +280,8 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
 {
     // The figure bitmaps follow the list only through DrawFigures; if the list changed length
     // since, a full redraw is the safe answer.
-    if (smooth && index >= 0 && index < figures.Count()) {
-        ReDrawSmoothFigure(figures, index, oldBounds, currentFigure);
+    if (DrawsDirectly(figures) && index >= 0 && index < figures.Count()) {
+        ReDrawDirectFigure(figures, index, oldBounds, currentFigure);
         return;
     }
     if (index < 0 || index >= figures.Count() || figureBitmaps.size() != static_cast<size_t>(figures.Count())) {

@@ -90,10 +90,13 @@ private:
     QRect CanvasRect() const { return QRect(0, 0, canvas.width(), canvas.height()); }
     // Brings the bitmaps to the size and scale the project's look asks for.
     void MatchLook();
+    // Smooth figures, and figures with translucent or filled styles, are drawn straight onto
+    // the canvas: blended edges cannot be told from a key colour.
+    bool DrawsDirectly(const TFigures& figures) const;
     // The image pixels that show `area` (canvas pixels), with a pixel more for blended edges.
     QRect ScaledArea(const TRect& area) const;
-    void DrawSmoothFigures(const TFigures& figures, int currentFigure, const QRegion& area);
-    void ReDrawSmoothFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure);
+    void DrawDirectFigures(const TFigures& figures, int currentFigure, const QRegion& area);
+    void ReDrawDirectFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure);
     QRect VisiblePart(const TRect& bounds) const;
     void DrawFigureInEditFigureBitmap(const TFigure& figure, int index);
     void PasteFigureBitmap(int index, const QRect& area);

@@ -30,6 +30,12 @@ void TFigure::DrawSmooth(QPainter& canvas, const TFigureTypeList& types, bool gh
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, true);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const TFill& fill : type.Styles.Fills) {
+        QPolygonF shape;
+        for (const uint8_t handle : fill.Handles)
+            shape << DevicePoint(at.Points[handle], scale);
+        DrawFillShape(canvas, shape, ghost ? ghostColor : fill.Color, fill.Opacity, true);
+    }
     for (int i = 0; i < type.SegmentCount; ++i)
         DrawSegmentSmooth(canvas, type, at, i, ghost, scale, ghostColor);
     canvas.restore();
@@ -47,19 +53,32 @@ void TFigure::DrawSegmentSmooth(QPainter& canvas, const TFigureType& type, const
         canvas.setRenderHint(QPainter::Antialiasing, true);
         return;
     }
-    const TColor color = ghost ? ghostColor : Color;
+    const TSegmentStyle& style = type.Styles.Of(index);
+    const TColor color = ghost ? ghostColor : style.HasColor ? style.Color : Color;
     const double width = std::max(double(seg.Thickness) * Scale, 1.0) * scale;
     const QPointF a = DevicePoint(at.Points[seg.StartHandle], scale);
     const QPointF b = DevicePoint(at.Points[seg.EndHandle], scale);
+    const double oldOpacity = canvas.opacity();
+    canvas.setOpacity(oldOpacity * style.Opacity / TSegmentStyle::MaxOpacity);
     canvas.setPen(QPen(ToQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (seg.Kind == skLine) {
         canvas.setBrush(Qt::NoBrush);
         canvas.drawLine(a, b);
-        return;
+    } else {
+        // The inside first, then the outline over it, so a translucent circle's outline is not
+        // darkened where the two would overlap.
+        const std::optional<TColor> inside = ghost ? std::optional<TColor>(BrushColor) : CircleInsideColor(style, color);
+        const double radius = double(seg.Length) * Scale * scale / 2;
+        if (inside) {
+            canvas.setPen(Qt::NoPen);
+            canvas.setBrush(ToQColor(*inside));
+            canvas.drawEllipse((a + b) / 2, radius, radius);
+            canvas.setPen(QPen(ToQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawEllipse((a + b) / 2, radius, radius);
     }
-    canvas.setBrush(ToQColor(BrushColor));
-    const double radius = double(seg.Length) * Scale * scale / 2;
-    canvas.drawEllipse((a + b) / 2, radius, radius);
+    canvas.setOpacity(oldOpacity);
 }
 
 void TFigure::DrawHandlesSmooth(QPainter& canvas, const TFigureTypeList& types, TColor handleColor,

@@ -27,6 +27,8 @@ using TProjectSectionHandler = TSectionHandler<TProject>;
 const TProjectSectionTable& ProjectSections();
 // The smooth setting's section ("SMTH"), for tests that build tables of their own.
 TProjectSectionHandler SmoothSection();
+// The styles of the project's figure types ("TSTY").
+TProjectSectionHandler TypeStylesSection();
 
 inline const QString IncompatibleProjectMessage =
     QStringLiteral("that .klt file is not compatible with this version of Kelto");

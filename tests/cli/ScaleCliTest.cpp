@@ -4,6 +4,7 @@
 
 #include "cli/CliRun.h"
 #include "core/FileIO.h"
+#include "figure/FigureType.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 
@@ -163,4 +164,37 @@ TEST_F(ScaleCli, InfoShowsTheSmoothSetting)
         const CliResult text = RunCli({"info", project});
         EXPECT_TRUE(text.Out.contains(smooth ? "\nsmooth lines: on\n" : "\nsmooth lines: off\n")) << text.Out.constData();
     }
+}
+
+TEST(StyledTypesCli, InfoJsonShowsSegmentStylesAndFills)
+{
+    QTemporaryDir dir;
+    TFigureType type;
+    type.AddSegment(0, skLine, 30, 2, 0.0, false, 0);
+    type.AddSegment(1, skCircle, 10, 2, 1.0, false, 0);
+    TSegmentStyle& head = type.Styles.Edit(1, type.SegmentCount);
+    head.HasColor = true;
+    head.Color = 0x123456;
+    head.Opacity = 40;
+    head.Inside = TCircleInside::Empty;
+    type.Styles.Fills.push_back(TFill{{0, 1, 2}, 0xABCDEF, 70});
+    const QString path = dir.filePath("flag.stk");
+    type.SaveToFile(path);
+    const CliResult run = RunCli({"info", "--json", path});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.constData();
+    const QJsonObject json = Json(run.Out);
+    EXPECT_EQ(json["version"].toInt(), 2);
+    const QJsonArray segments = json["segments"].toArray();
+    ASSERT_EQ(segments.size(), 2);
+    EXPECT_TRUE(segments[0].toObject()["color"].isNull());
+    EXPECT_EQ(segments[0].toObject()["opacity"].toInt(), 100);
+    EXPECT_EQ(segments[0].toObject()["inside"].toString(), "white");
+    EXPECT_EQ(segments[1].toObject()["color"].toInt(), 0x123456);
+    EXPECT_EQ(segments[1].toObject()["opacity"].toInt(), 40);
+    EXPECT_EQ(segments[1].toObject()["inside"].toString(), "empty");
+    const QJsonArray fills = json["fills"].toArray();
+    ASSERT_EQ(fills.size(), 1);
+    EXPECT_EQ(fills[0].toObject()["handles"].toArray(), (QJsonArray{0, 1, 2}));
+    EXPECT_EQ(fills[0].toObject()["color"].toInt(), 0xABCDEF);
+    EXPECT_EQ(fills[0].toObject()["opacity"].toInt(), 70);
 }

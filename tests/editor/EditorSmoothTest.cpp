@@ -84,3 +84,41 @@ TEST_F(EditorTest, SmoothPartialRedrawAtAZoomEqualsAFullRedraw)
     editor->DrawFigures();
     EXPECT_EQ(Differing(partial, editor->Canvas().Image()), 0);
 }
+
+// A filled, translucent type in a pixel project: the canvas draws it straight (no key colour
+// could stand for its blended pixels), the fill follows a drag, and the partial redraw still
+// equals the full one.
+TEST_F(EditorTest, AFillFollowsADragAndStyledFiguresRedrawInPartAsInWhole)
+{
+    editor->SetSmoothLines(false);
+    auto type = std::make_unique<TFigureType>();
+    type->AddSegment(0, skLine, 60, 3, 0.0, false, 0);
+    type->AddSegment(1, skLine, 60, 3, M_PI / 2, false, 0);
+    type->Styles.Edit(1, type->SegmentCount).Opacity = 40;
+    type->Styles.Fills.push_back(TFill{{0, 1, 2}, 0xFF0000, 100});
+    const int slot = Project().FigureTypes.Add(std::move(type), QStringLiteral("corner"));
+    editor->AddFigure(slot);
+    editor->AddFigure(1);  // a Stickman in front
+    const int corner = 1;
+    ASSERT_EQ(Figure(corner).TypeIndex, slot);
+    const auto centroid = [&] {
+        const auto& p = Figure(corner).Points();
+        return TPoint{static_cast<int>((p[0].X + p[1].X + p[2].X) / 3), static_cast<int>((p[0].Y + p[1].Y + p[2].Y) / 3)};
+    };
+    const TPoint before = centroid();
+    EXPECT_EQ(CanvasColor(before.X, before.Y), 0xFF0000u);
+
+    // The corner's end handle swings: the fill turns with it.
+    editor->MouseDown(HandlePoint(corner, 2));
+    ASSERT_EQ(editor->CurrentFigure(), corner);
+    for (const TPoint to : {TPoint{300, 320}, TPoint{260, 340}, TPoint{200, 330}})
+        editor->MouseMove(to);
+    editor->MouseUp();
+    const TPoint after = centroid();
+    ASSERT_GT(std::abs(after.X - before.X) + std::abs(after.Y - before.Y), 10);
+    EXPECT_EQ(CanvasColor(after.X, after.Y), 0xFF0000u);
+
+    const QImage partial = editor->Canvas().Image().copy();
+    editor->DrawFigures();
+    EXPECT_EQ(Differing(partial, editor->Canvas().Image()), 0);
+}
