@@ -29,9 +29,10 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
     case TCliCommand::Export:
         return {{"--delay", true},       {"--shrink", true},     {"--no-merge", false}, {"--no-crop", false},
                 {"--no-palette", false}, {"--no-repeats", false}, {"--quality", true},  {"--fps", true},
-                {"--lossy", false},      {"--best", false},       {"--colors", true},   {"--no-dither", false}};
+                {"--lossy", false},      {"--best", false},       {"--colors", true},   {"--no-dither", false},
+                {"--scale", true},       {"--smooth", false},     {"--pixel", false}};
     case TCliCommand::Render:
-        return {{"--zoom", true}};
+        return {{"--zoom", true}, {"--scale", true}, {"--smooth", false}, {"--pixel", false}};
     case TCliCommand::Tween:
         return {{"--ease", true}};
     case TCliCommand::Convert:
@@ -132,6 +133,25 @@ double ZoomValue(const QString& value)
     return zoom;
 }
 
+double ScaleValue(const QString& value)
+{
+    bool ok = false;
+    const double scale = value.toDouble(&ok);
+    if (!ok || !(scale >= TExportLook::MinScale && scale <= TExportLook::MaxScale))
+        throw UsageError(QStringLiteral("--scale takes a number from %1 to %2, not \"%3\"")
+                             .arg(TExportLook::MinScale)
+                             .arg(TExportLook::MaxScale)
+                             .arg(value));
+    return scale;
+}
+
+void SetSmooth(TCliRequest& request, bool smooth)
+{
+    if (request.Smooth.has_value() && *request.Smooth != smooth)
+        throw UsageError(QStringLiteral("--smooth and --pixel cannot be given together"));
+    request.Smooth = smooth;
+}
+
 bool ColorsValue(const QString& value)
 {
     if (value != QLatin1String("exact") && value != QLatin1String("web"))
@@ -169,6 +189,12 @@ void SetOption(TCliRequest& request, const QString& name, const QString& value)
         request.NoDither = true;
     else if (name == QLatin1String("--zoom"))
         request.Zoom = ZoomValue(value);
+    else if (name == QLatin1String("--scale"))
+        request.Scale = ScaleValue(value);
+    else if (name == QLatin1String("--smooth"))
+        SetSmooth(request, true);
+    else if (name == QLatin1String("--pixel"))
+        SetSmooth(request, false);
     else if (name == QLatin1String("--ease"))
         request.Ease = EaseValue(value);
     else if (name == QLatin1String("--version"))
@@ -264,6 +290,8 @@ void CheckFiles(const TCliRequest& request)
         const QString& out = request.Files[2];
         if (!HasExtension(out, ".png") && !HasExtension(out, ".bmp"))
             throw UsageError(QStringLiteral("the rendered frame must be written to a .png or .bmp file: %1").arg(out));
+        if (request.Zoom && request.Scale)
+            throw UsageError(QStringLiteral("--zoom and --scale say the same: give one of them"));
     }
     if (request.Command == TCliCommand::Upgrade && !HasExtension(request.Files[1], ".klt"))
         throw UsageError(QStringLiteral("the upgraded project must be written to a .klt file: %1").arg(request.Files[1]));
@@ -302,7 +330,8 @@ QString UsageText()
         "  kelto-cli export PROJECT.klt OUT.mp4|OUT.webm [--quality N] [--fps N]\n"
         "  kelto-cli export PROJECT.klt OUT.png [--best]\n"
         "  kelto-cli export PROJECT.klt OUT.webp [--lossy [--quality N]]\n"
-        "  kelto-cli render PROJECT.klt FRAME OUT.png|OUT.bmp [--zoom Z]\n"
+        "      every export also takes [--scale F] [--smooth|--pixel]\n"
+        "  kelto-cli render PROJECT.klt FRAME OUT.png|OUT.bmp [--scale F] [--smooth|--pixel]\n"
         "  kelto-cli upgrade IN.klt OUT.klt\n"
         "  kelto-cli convert IN.klt OUT.klt --version 3\n"
         "  kelto-cli convert IN.stk OUT.stk --version 1\n"
@@ -327,7 +356,9 @@ QString UsageText()
         "           or --fps N when lower; a higher N is refused); an animated PNG (lossless; --best:\n"
         "           smaller, slower);\n"
         "           an animated WebP (lossless unless --lossy, with quality 0..100, default 90)\n"
-        "  render   one stored frame, numbered from 1, at zoom Z (default 1)\n"
+        "           --scale F: frames of the canvas size times F (0.25..8, default 1), drawn at that size;\n"
+        "           --smooth or --pixel: smooth lines or the pixel look for this run, whatever the project says\n"
+        "  render   one stored frame, numbered from 1, at scale F (default 1; --zoom Z is the same)\n"
         "  upgrade  reads any project the editor opens (version 4, 3 or 2) and writes a current one\n"
         "  convert  writes a project as version 3 or a figure type as version 1, for programs that read\n"
         "           only those: the sections of newer versions are dropped and named on standard error\n"

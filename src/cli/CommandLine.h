@@ -47,6 +47,8 @@ struct TCliRequest {
     bool Lossy = false;                  // export to WebP
     bool Best = false;                   // export to animated PNG
     std::optional<double> Zoom;          // render
+    std::optional<double> Scale;         // export, render
+    std::optional<bool> Smooth;          // export, render: --smooth (true) or --pixel (false)
     std::optional<TEasing> Ease;         // tween
     int Version = 0;                     // convert: the version to write (required)
     std::optional<TCliFrameRange> DeleteRange;     // frames

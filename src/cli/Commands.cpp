@@ -150,18 +150,21 @@ float CheckedZoom(const TProject& project, double zoom)
     return z;
 }
 
-// Frame `index` as the export draws it at zoom 1: on one canvas that is not cleared between
+// Frame `index` as the export draws it in the look: on one canvas that is not cleared between
 // frames, so whatever an earlier frame left outside a smaller background picture shows. A
 // white background paints the whole canvas, so drawing can start at the last such frame.
-QImage RenderAsExported(const TProject& project, int index)
+QImage RenderAsExported(const TProject& project, int index, const TFrameLook& look)
 {
     int first = index;
     while (first > 0 && project.Frames[static_cast<size_t>(first)].BackgroundIndex != 0)
         --first;
-    QImage canvas = NewCanvas(project.AnimationWidth, project.AnimationHeight);
+    const QSize size = ScaledCanvasSize(project, look.Scale);
+    QImage canvas = NewCanvas(size.width(), size.height());
+    if (canvas.isNull())
+        return canvas;
     QPainter painter(&canvas);
     for (int i = first; i <= index; ++i)
-        DrawFrame(painter, project, project.Frames[static_cast<size_t>(i)], 1.0f);
+        DrawFrame(painter, project, project.Frames[static_cast<size_t>(i)], look);
     painter.end();
     return canvas;
 }
@@ -188,11 +191,11 @@ void RunRender(const TCliRequest& request, const TCliOutput&)
                              .arg(path)
                              .arg(project.FrameCount())
                              .arg(number));
-    const float zoom = CheckedZoom(project, request.Zoom.value_or(1.0));
+    const float zoom = CheckedZoom(project, request.Scale.value_or(request.Zoom.value_or(1.0)));
+    const TFrameLook look{request.Smooth.value_or(project.SmoothLines), zoom};
 
     OnFile(out, [&] {
-        const QImage image = zoom == 1.0f ? RenderAsExported(project, number - 1)
-                                          : RenderFrame(project, project.Frames[static_cast<size_t>(number - 1)], zoom);
+        const QImage image = RenderAsExported(project, number - 1, look);
         if (image.isNull())
             throw KeltoError(QStringLiteral("there is not enough memory for the picture"));
         WriteFileAtomically(out, HasExtension(out, ".bmp") ? WriteBmp(image) : PngData(image));
@@ -331,10 +334,16 @@ TExportProgress ProgressReporter(const TCliOutput& output)
     };
 }
 
+TExportLook ExportLookOf(const TCliRequest& request)
+{
+    return TExportLook{request.Scale.value_or(1.0), request.Smooth};
+}
+
 // Without options a GIF plays at the preview's speed in exact colours.
 TGifOptions GifOptions(const TCliRequest& request, const TProject& project)
 {
     TGifOptions options = DefaultGifOptions(project.FrameRate);
+    options.Look = ExportLookOf(request);
     options.Delay = request.Delay.value_or(options.Delay);
     options.Shrink = request.Shrink.value_or(options.Shrink);
     options.Merge = !request.NoMerge;
@@ -348,6 +357,7 @@ TGifOptions GifOptions(const TCliRequest& request, const TProject& project)
 TVideoOptions VideoOptions(const TCliRequest& request)
 {
     TVideoOptions options;
+    options.Look = ExportLookOf(request);
     options.Quality = request.Quality.value_or(options.Quality);
     options.Fps = request.Fps.value_or(options.Fps);
     return options;
@@ -356,6 +366,7 @@ TVideoOptions VideoOptions(const TCliRequest& request)
 TWebPOptions WebPOptions(const TCliRequest& request)
 {
     TWebPOptions options;
+    options.Look = ExportLookOf(request);
     options.Lossy = request.Lossy;
     options.Quality = request.Quality.value_or(options.Quality);
     return options;
@@ -391,6 +402,7 @@ void RunExport(const TCliRequest& request, const TCliOutput& output)
         case TExportFormat::Bitmaps: {
             TBitmapOptions options;
             options.SaveRepeatedFrames = !request.NoRepeats;
+            options.Look = ExportLookOf(request);
             ExportBitmaps(project, RemoveExtention(out), options, progress);
             break;
         }
@@ -401,7 +413,7 @@ void RunExport(const TCliRequest& request, const TCliOutput& output)
             ExportVideo(project, out, TVideoCodec::Vp9, VideoOptions(request), progress);
             break;
         case TExportFormat::Apng:
-            ExportApng(project, out, TApngOptions{request.Best}, progress);
+            ExportApng(project, out, TApngOptions{request.Best, ExportLookOf(request)}, progress);
             break;
         case TExportFormat::WebP:
             ExportWebP(project, out, WebPOptions(request), progress);

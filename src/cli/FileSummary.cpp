@@ -38,6 +38,35 @@ QString Number(double value) { return QString::fromLatin1(ShortestText(value)); 
 
 // ---- JSON ----
 
+const char* InsideName(TCircleInside inside)
+{
+    switch (inside) {
+    case TCircleInside::White:
+        return "white";
+    case TCircleInside::Empty:
+        return "empty";
+    case TCircleInside::Own:
+        return "own";
+    case TCircleInside::Other:
+        return "other";
+    }
+    return "white";
+}
+
+// A styled type's segment: its own colour (null for the figure's), opacity in percent and the
+// inside of a circle with its colour.
+void WriteSegmentStyle(JsonWriter& json, const TSegmentStyle& style)
+{
+    json.Key("color");
+    if (style.HasColor)
+        json.Int(style.Color);
+    else
+        json.Null();
+    json.Key("opacity").Int(style.Opacity);
+    json.Key("inside").String(QString::fromLatin1(InsideName(style.Inside)));
+    json.Key("insideColor").Int(style.InsideColor);
+}
+
 void WriteSegments(JsonWriter& json, const TFigureType& type)
 {
     json.BeginArray();
@@ -52,6 +81,26 @@ void WriteSegments(JsonWriter& json, const TFigureType& type)
         json.Key("thickness").Float(seg.Thickness);
         json.Key("static").Bool(seg.Static != 0);
         json.Key("image").Int(type.SegmentImages[static_cast<size_t>(i)]);
+        if (type.Styles.IsStyled())
+            WriteSegmentStyle(json, type.Styles.Of(i));
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// The fills of a styled type: each with its handles in order, colour and opacity.
+void WriteFills(JsonWriter& json, const TFigureType& type)
+{
+    json.BeginArray();
+    for (const TFill& fill : type.Styles.Fills) {
+        json.BeginObject();
+        json.Key("handles");
+        json.BeginArray();
+        for (const uint8_t handle : fill.Handles)
+            json.Int(handle);
+        json.EndArray();
+        json.Key("color").Int(fill.Color);
+        json.Key("opacity").Int(fill.Opacity);
         json.EndObject();
     }
     json.EndArray();
@@ -129,6 +178,10 @@ void WriteFigureTypes(JsonWriter& json, const TProject& project)
         WriteSegments(json, type);
         json.Key("images");
         WriteImages(json, type);
+        if (type.Styles.IsStyled()) {
+            json.Key("fills");
+            WriteFills(json, type);
+        }
         json.EndObject();
     }
     json.EndArray();
@@ -318,6 +371,7 @@ QByteArray ProjectSummaryText(const TProject& project, const TFileLayout& layout
                 .arg(layout.Version != OldProjectVersion
                          ? QString()
                          : QStringLiteral(" (not stored in this version; the editor's default)"));
+    text += QStringLiteral("smooth lines: %1\n").arg(project.SmoothLines ? QStringLiteral("on") : QStringLiteral("off"));
 
     text += QStringLiteral("backgrounds: %1 besides White Back\n").arg(project.BackgroundCount() - 1);
     for (int i = 1; i < project.BackgroundCount(); ++i) {
@@ -366,6 +420,7 @@ QByteArray ProjectSummaryJson(const TProject& project, const TFileLayout& layout
     json.Key("rate").Int(project.FrameRate);
     json.Key("intervalMs").Int(project.FrameRate);
     json.Key("fps").Double(1000.0 / std::max(project.FrameRate, 1));
+    json.Key("smooth").Bool(project.SmoothLines);
     json.Key("backgrounds");
     WriteBackgrounds(json, project);
     json.Key("figureTypes");
@@ -399,6 +454,10 @@ QByteArray FigureTypeSummaryJson(const TFigureType& type, const TFileLayout& lay
     WriteSegments(json, type);
     json.Key("images");
     WriteImages(json, type);
+    if (type.Styles.IsStyled()) {
+        json.Key("fills");
+        WriteFills(json, type);
+    }
     json.Key("sections");
     WriteSections(json, layout.Sections);
     json.EndObject();

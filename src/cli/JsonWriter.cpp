@@ -110,6 +110,12 @@ void JsonWriter::Bool(bool value)
     Raw(value ? "true" : "false");
 }
 
+void JsonWriter::Null()
+{
+    BeforeValue();
+    Raw("null");
+}
+
 void JsonWriter::Int(int64_t value)
 {
     BeforeValue();

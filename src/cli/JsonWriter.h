@@ -21,6 +21,7 @@ public:
 
     void String(const QString& text);
     void Bool(bool value);
+    void Null();
     void Int(int64_t value);
     void Float(float value);
     void Double(double value);

@@ -1,6 +1,7 @@
 #include "editor/EditCanvas.h"
 
 #include "editor/ColorConversion.h"
+#include "figure/FigureDrawing.h"
 #include "figure/Figure.h"
 #include "figure/FigureTypeList.h"
 #include "project/FrameDrawing.h"
@@ -9,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -43,17 +45,54 @@ TEditCanvas::TEditCanvas(const TProject& project) : project(project)
     SetSize(project.AnimationWidth, project.AnimationHeight);
 }
 
-void TEditCanvas::SetSize(int width, int height)
+void TEditCanvas::SetSize(int newWidth, int newHeight)
 {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    if (canvas.width() != width || canvas.height() != height) {
-        canvas = QImage(width, height, QImage::Format_RGB32);
-        backBitmap = QImage(width, height, QImage::Format_RGB32);
+    width = std::max(newWidth, 1);
+    height = std::max(newHeight, 1);
+    smooth = project.SmoothLines;
+    scale = smooth ? viewScale : 1.0;
+    const QSize size(std::max(RoundForDrawing(width * scale), 1), std::max(RoundForDrawing(height * scale), 1));
+    if (canvas.size() != size) {
+        canvas = QImage(size, QImage::Format_RGB32);
+        backBitmap = QImage(size, QImage::Format_RGB32);
+        figureBitmaps.clear();
     }
     canvas.fill(QColor(255, 255, 255));
     backBitmap.fill(QColor(255, 255, 255));
     NoteChanged(CanvasRect());
+}
+
+void TEditCanvas::SetViewScale(double value)
+{
+    if (value > 0 && std::isfinite(value))
+        viewScale = value;
+}
+
+void TEditCanvas::MatchLook()
+{
+    if (smooth != project.SmoothLines || scale != (project.SmoothLines ? viewScale : 1.0))
+        SetSize(width, height);
+}
+
+bool TEditCanvas::DrawsDirectly(const TFigures& figures) const
+{
+    if (smooth)
+        return true;
+    for (const TFigure& figure : figures.Items)
+        if (project.FigureTypes.Type(figure.TypeIndex).Styles.IsStyled())
+            return true;
+    return false;
+}
+
+QRect TEditCanvas::ScaledArea(const TRect& area) const
+{
+    if (area.Right <= area.Left || area.Bottom <= area.Top)
+        return QRect();
+    const QRect scaled(QPoint(static_cast<int>(std::floor(area.Left * scale)) - 1,
+                              static_cast<int>(std::floor(area.Top * scale)) - 1),
+                       QPoint(static_cast<int>(std::ceil(area.Right * scale)) + 1,
+                              static_cast<int>(std::ceil(area.Bottom * scale)) + 1));
+    return scaled.intersected(CanvasRect());
 }
 
 TColor TEditCanvas::KeyColorFor(const TFigure& figure, const TFigureTypeList& types)
@@ -68,6 +107,18 @@ void TEditCanvas::RebuildBackground(int backgroundIndex, const std::vector<TGhos
 {
     if (backgroundIndex < 0 || backgroundIndex >= project.BackgroundCount())
         backgroundIndex = 0;
+    MatchLook();
+    if (smooth) {
+        {
+            QPainter painter(&backBitmap);
+            TFigures empty;
+            empty.BackgroundIndex = static_cast<uint8_t>(backgroundIndex);
+            ::DrawFrame(painter, project, empty, TFrameLook{true, scale});
+        }
+        for (const TGhostLayer& ghost : ghosts)
+            DrawSmoothGhostLayer(backBitmap, project, ghost, scale);
+        return;
+    }
     {
         QPainter painter(&backBitmap);
         PreparePainter(painter);
@@ -149,12 +200,64 @@ void TEditCanvas::DrawAllHandles(const TFigures& figures, int currentFigure)
     }
 }
 
+void TEditCanvas::DrawDirectFigures(const TFigures& figures, int currentFigure, const QRegion& area)
+{
+    // Only the figures that reach into the area are drawn (their marks may reach a little past
+    // their bounds); the clip keeps their other parts from touching what is up to date.
+    const QRect reach = area.boundingRect();
+    std::vector<bool> touches(static_cast<size_t>(figures.Count()));
+    for (int i = 0; i < figures.Count(); ++i)
+        touches[static_cast<size_t>(i)] = ScaledArea(Inflated(figures[i].Bounds(), MarkMargin)).intersects(reach);
+    QPainter painter(&canvas);
+    PreparePainter(painter);
+    painter.setClipRegion(area);
+    for (int i = 0; i < figures.Count(); ++i) {
+        if (!touches[static_cast<size_t>(i)])
+            continue;
+        if (smooth)
+            figures[i].DrawSmooth(painter, project.FigureTypes, false, scale);
+        else
+            figures[i].Draw(painter, project.FigureTypes, false, TPoint{0, 0}, 1.0f);
+    }
+    for (int i = 0; i < figures.Count(); ++i) {
+        if (!touches[static_cast<size_t>(i)])
+            continue;
+        const bool current = i == currentFigure;
+        const TColor handles = current ? CurrentHandleColor : OtherHandleColor;
+        const TColor root = current ? SelectedRootColor : OtherHandleColor;
+        if (smooth)
+            figures[i].DrawHandlesSmooth(painter, project.FigureTypes, handles, root, scale);
+        else
+            figures[i].DrawHandles(painter, project.FigureTypes, handles, root);
+    }
+}
+
+void TEditCanvas::ReDrawDirectFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure)
+{
+    const QRegion areas = QRegion(ScaledArea(Inflated(oldBounds, MarkMargin)))
+                              .united(ScaledArea(Inflated(figures[index].Bounds(), MarkMargin)));
+    std::vector<QImage> before;
+    for (const QRect& area : areas) {
+        before.push_back(canvas.copy(area));
+        CopyFromBack(area);
+    }
+    DrawDirectFigures(figures, currentFigure, areas);
+    size_t i = 0;
+    for (const QRect& area : areas)
+        NoteChanged(DifferingPart(before[i++], area));
+}
+
 void TEditCanvas::DrawFigures(const TFigures& figures, int currentFigure)
 {
     CopyFromBack(CanvasRect());
     NoteChanged(CanvasRect());
     if (figures.Count() == 0)
         return;
+    if (DrawsDirectly(figures)) {
+        figureBitmaps.clear();
+        DrawDirectFigures(figures, currentFigure, QRegion(CanvasRect()));
+        return;
+    }
     figureBitmaps.resize(static_cast<size_t>(figures.Count()));
     for (int i = 0; i < figures.Count(); ++i) {
         DrawFigureInEditFigureBitmap(figures[i], i);
@@ -177,6 +280,10 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
 {
     // The figure bitmaps follow the list only through DrawFigures; if the list changed length
     // since, a full redraw is the safe answer.
+    if (DrawsDirectly(figures) && index >= 0 && index < figures.Count()) {
+        ReDrawDirectFigure(figures, index, oldBounds, currentFigure);
+        return;
+    }
     if (index < 0 || index >= figures.Count() || figureBitmaps.size() != static_cast<size_t>(figures.Count())) {
         DrawFigures(figures, currentFigure);
         return;
@@ -263,9 +370,10 @@ QRect TEditCanvas::DifferingPart(const QImage& before, const QRect& area) const
 
 void TEditCanvas::DrawFrame(const TFigures& frame)
 {
+    MatchLook();
     QPainter painter(&canvas);
     PreparePainter(painter);
-    ::DrawFrame(painter, project, frame, 1.0f);
+    ::DrawFrame(painter, project, frame, TFrameLook{smooth, scale});
     NoteChanged(CanvasRect());
 }
 

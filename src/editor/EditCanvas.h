@@ -21,6 +21,12 @@ class TProject;
 //
 // Figure bitmaps cover the part of a figure's bounds that lies on the canvas, so a figure
 // scaled far beyond the canvas costs no more memory than the canvas itself.
+//
+// A project in smooth lines is drawn at the view's scale (zoom times the screen's pixel ratio):
+// the bitmaps then hold Scale() device pixels per canvas pixel, figures are drawn anti-aliased
+// straight onto the canvas (a key colour cannot be left out of blended edges), and a partial
+// redraw recomposes the changed areas from the background up. A pixel project is always
+// drawn at scale 1, as the view enlarges its pixels.
 class TEditCanvas {
 public:
     static constexpr TColor SelectedRootColor = 0x0088FF;   // orange
@@ -33,9 +39,19 @@ public:
 
     // Resizes the canvas and the background bitmap, both white.
     void SetSize(int width, int height);
-    int Width() const { return canvas.width(); }
-    int Height() const { return canvas.height(); }
+    // The canvas size in canvas pixels (the animation's size), whatever the scale.
+    int Width() const { return width; }
+    int Height() const { return height; }
 
+    // The scale the view shows the canvas at; smooth projects are drawn at it from the next
+    // background rebuild on.
+    void SetViewScale(double scale);
+    double ViewScale() const { return viewScale; }
+    // Device pixels per canvas pixel of Image(): the view scale in smooth lines, otherwise 1.
+    double Scale() const { return scale; }
+    bool Smooth() const { return smooth; }
+
+    // Width() x Height() times Scale(), rounded.
     const QImage& Image() const { return canvas; }
     const QImage& BackBitmap() const { return backBitmap; }
 
@@ -54,7 +70,7 @@ public:
     // A stored frame drawn straight onto the canvas (playback): background and figures only.
     void DrawFrame(const TFigures& frame);
 
-    // The part of the canvas changed since the last call, for repainting; empty when none. A
+    // The part of Image() changed since the last call, for repainting; empty when none. A
     // partial redraw adds the pixels it really changed in the figure's erased and new areas
     // (a rectangle around them in each), never the space between the two.
     QRegion TakeChangedRegion();
@@ -72,6 +88,15 @@ private:
     };
 
     QRect CanvasRect() const { return QRect(0, 0, canvas.width(), canvas.height()); }
+    // Brings the bitmaps to the size and scale the project's look asks for.
+    void MatchLook();
+    // Smooth figures, and figures with translucent or filled styles, are drawn straight onto
+    // the canvas: blended edges cannot be told from a key colour.
+    bool DrawsDirectly(const TFigures& figures) const;
+    // The image pixels that show `area` (canvas pixels), with a pixel more for blended edges.
+    QRect ScaledArea(const TRect& area) const;
+    void DrawDirectFigures(const TFigures& figures, int currentFigure, const QRegion& area);
+    void ReDrawDirectFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure);
     QRect VisiblePart(const TRect& bounds) const;
     void DrawFigureInEditFigureBitmap(const TFigure& figure, int index);
     void PasteFigureBitmap(int index, const QRect& area);
@@ -83,6 +108,11 @@ private:
     void NoteChanged(const QRegion& area) { changed += area; }
 
     const TProject& project;
+    int width = 1;
+    int height = 1;
+    double viewScale = 1;
+    double scale = 1;
+    bool smooth = false;
     QImage canvas;
     QImage backBitmap;
     std::vector<TFigureBitmap> figureBitmaps;

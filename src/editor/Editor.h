@@ -102,6 +102,11 @@ public:
 
     // The options dialog's OK. Returns whether anything but the check box changed.
     bool ApplyOptions(int width, int height, bool saveRepeatedFramesAsBitmaps);
+    // "Smooth lines" on or off (EditorLook.cpp): one undo step, the canvas and thumbnails redrawn.
+    void SetSmoothLines(bool on);
+    // The scale the view shows the canvas at (zoom times the screen's pixel ratio); a smooth
+    // project's canvas is redrawn at it.
+    void SetViewScale(double scale);
     // Changes the animation size without asking: backgrounds cropped or padded, the canvas
     // resized, thumbnails rebuilt when frames are stored.
     void SetDimensions(int width, int height);

@@ -30,7 +30,7 @@ void CopyRgb(const QImage& canvas, AVFrame& frame)
 TExportResult ExportApng(const TProject& project, const QString& path, const TApngOptions& options,
                          const TExportProgress& progress)
 {
-    TFrameSource frames(project);
+    TFrameSource frames(project, options.Look);
     TFFmpegOutput::TSettings settings;
     settings.Muxer = "apng";
     settings.Encoder = "apng";

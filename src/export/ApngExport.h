@@ -12,6 +12,7 @@ class TProject;
 struct TApngOptions {
     // Each row tries every PNG filter and keeps the best: a smaller file, slower to write.
     bool BestCompression = false;
+    TExportLook Look;
 };
 
 // Writes the animation to `path` (the full file name) beside it first, then renames it over

@@ -58,18 +58,26 @@ QImage NewExportCanvas(int width, int height)
     return canvas;
 }
 
-void DrawStoredFrame(QImage& canvas, const TProject& project, int index)
+QImage NewExportCanvas(const TProject& project, const TFrameLook& look)
 {
-    QPainter painter(&canvas);
-    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], 1.0f);
+    const QSize size = ScaledCanvasSize(project, look.Scale);
+    return NewExportCanvas(size.width(), size.height());
 }
 
-TGifFrameRenderer::TGifFrameRenderer(const TProject& project, int shrink) : project(project), shrink(shrink)
+void DrawStoredFrame(QImage& canvas, const TProject& project, int index, const TFrameLook& look)
 {
-    full = NewExportCanvas(project.AnimationWidth, project.AnimationHeight);
+    QPainter painter(&canvas);
+    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], look);
+}
+
+TGifFrameRenderer::TGifFrameRenderer(const TProject& project, int shrink, const TExportLook& exportLook)
+    : project(project), look(FrameLookFor(project, exportLook)), shrink(shrink)
+{
+    CheckExportLook(project, exportLook);
+    full = NewExportCanvas(project, look);
     if (shrink >= 2) {
-        const int width = project.AnimationWidth / shrink;
-        const int height = project.AnimationHeight / shrink;
+        const int width = full.width() / shrink;
+        const int height = full.height() / shrink;
         if (width < 1 || height < 1)
             throw KeltoError(QStringLiteral("the animation is too small to be shrunk by 1/%1").arg(shrink));
         reduced = NewExportCanvas(width, height);
@@ -78,7 +86,7 @@ TGifFrameRenderer::TGifFrameRenderer(const TProject& project, int shrink) : proj
 
 const QImage& TGifFrameRenderer::Render(int index)
 {
-    DrawStoredFrame(full, project, index);
+    DrawStoredFrame(full, project, index, look);
     if (shrink >= 2)
         ShrinkBitmap(full, reduced, shrink);
     return output();
@@ -123,7 +131,7 @@ std::unique_ptr<TGIFImage> BuildGif(const TProject& project, const TGifOptions& 
     CheckHasFrames(project);
     CheckGifOptions(options);
 
-    TGifFrameRenderer renderer(project, options.Shrink);
+    TGifFrameRenderer renderer(project, options.Shrink, options.Look);
     auto image = std::make_unique<TGIFImage>();
     const int frameCount = project.FrameCount();
     for (int i = 0; i < frameCount; ++i) {
@@ -164,10 +172,12 @@ TExportResult ExportBitmaps(const TProject& project, const QString& base, const 
                             const TExportProgress& progress)
 {
     CheckHasFrames(project);
-    QImage canvas = NewExportCanvas(project.AnimationWidth, project.AnimationHeight);
+    CheckExportLook(project, options.Look);
+    const TFrameLook look = FrameLookFor(project, options.Look);
+    QImage canvas = NewExportCanvas(project, look);
     const int frameCount = project.FrameCount();
     for (int k = 0; k < frameCount; ++k) {
-        DrawStoredFrame(canvas, project, k);
+        DrawStoredFrame(canvas, project, k, look);
         const QByteArray bmp = WriteBmp(canvas);
         for (const QString& name : FrameFileNames(project, base, options, k))
             WriteFileAtomically(name, bmp);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ExportLook.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -13,8 +15,8 @@ class TProject;
 
 // Turning the stored frames of a project into an animated GIF or a series of numbered BMP
 // files. These are plain functions without windows: the editor's "Save Animation" and the
-// command-line tool call the same code. Every frame is drawn with DrawFrame at zoom 1 onto one
-// canvas of the animation's size that is reused, not cleared, from frame to frame.
+// command-line tool call the same code. Every frame is drawn with DrawFrame in the options' look
+// (TExportLook: scale, smooth or pixel) onto one canvas of the scaled size that is reused, not cleared, from frame to frame.
 //
 // Errors (nothing to export, bad options, a file that cannot be written, a GIF codec failure)
 // are thrown as KeltoError (GIFException derives from it) with a message for the user.
@@ -51,6 +53,7 @@ struct TGifOptions {
     // entry) keeps every colour; a richer one gets one palette for all frames from libimagequant.
     TGifColors Colors = TGifColors::Web;
     bool Dither = true;    // error diffusion when an exact-colour animation has too many colours
+    TExportLook Look;      // the frames are drawn at this scale, then shrunk
 };
 
 // The project's frame rate is the playback tick in milliseconds (50: 20 frames a second).
@@ -67,6 +70,7 @@ struct TBitmapOptions {
     // A frame with repeat count k > 1 is written k times: base + number + ".bmp", then
     // base + number + "rep1.bmp" ... "rep<k-1>.bmp".
     bool SaveRepeatedFrames = true;
+    TExportLook Look;
 };
 
 // Called after each step of an export with the number of the step (0-based) and the number of
@@ -79,7 +83,8 @@ using TExportProgress = std::function<bool(int frame, int frameCount)>;
 
 enum class TExportResult { Written, Cancelled };
 
-// Throws KeltoError when Delay or Shrink lies outside its range.
+// Throws KeltoError when Delay or Shrink lies outside its range (the look is checked where the
+// frames are drawn).
 void CheckGifOptions(const TGifOptions& options);
 
 // The delay of a GIF frame shown `repeat` times for `delay` hundredths of a second each. The

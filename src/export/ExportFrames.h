@@ -14,8 +14,11 @@ void CheckHasFrames(const TProject& project);
 // A white canvas for export frames; one that cannot be allocated is reported, not drawn on.
 QImage NewExportCanvas(int width, int height);
 
-// Draws stored frame `index` at zoom 1 onto `canvas`, over what the canvas shows already.
-void DrawStoredFrame(QImage& canvas, const TProject& project, int index);
+// A white canvas of the animation's size at the look's scale.
+QImage NewExportCanvas(const TProject& project, const TFrameLook& look);
+
+// Draws stored frame `index` in the look onto `canvas`, over what the canvas shows already.
+void DrawStoredFrame(QImage& canvas, const TProject& project, int index, const TFrameLook& look);
 
 // Whether the export goes on after a step (an empty progress function never cancels).
 inline bool Continue(const TExportProgress& progress, int step, int stepCount)
@@ -24,13 +27,13 @@ inline bool Continue(const TExportProgress& progress, int step, int stepCount)
 }
 
 // The stored frames in order as the GIF export shows them: drawn onto one canvas of the
-// animation's size that is reused, not cleared, from frame to frame, and reduced by the shrink
+// animation's size (times the look's scale) that is reused, not cleared, from frame to frame, and reduced by the shrink
 // factor when it is 2 or more. Restart goes back to a white canvas, so a second walk over the
 // frames renders exactly what the first did.
 class TGifFrameRenderer {
 public:
     // Throws KeltoError when the shrunk size would be empty or a canvas cannot be allocated.
-    TGifFrameRenderer(const TProject& project, int shrink);
+    TGifFrameRenderer(const TProject& project, int shrink, const TExportLook& look = {});
 
     int Width() const { return output().width(); }
     int Height() const { return output().height(); }
@@ -44,6 +47,7 @@ private:
     const QImage& output() const { return shrink >= 2 ? reduced : full; }
 
     const TProject& project;
+    TFrameLook look;
     int shrink;
     QImage full;
     QImage reduced;

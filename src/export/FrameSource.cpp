@@ -9,18 +9,19 @@
 
 #include <algorithm>
 
-TFrameSource::TFrameSource(const TProject& project)
-    : project(project), intervalMs(std::clamp(project.FrameRate, 1, 100))
+TFrameSource::TFrameSource(const TProject& project, const TExportLook& exportLook)
+    : project(project), look(FrameLookFor(project, exportLook)), intervalMs(std::clamp(project.FrameRate, 1, 100))
 {
     if (project.FrameCount() == 0)
         throw KeltoError(NoFramesMessage);
+    CheckExportLook(project, exportLook);
     for (const uint16_t repeat : project.FrameRepeats)
         totalMs += int64_t(repeat) * intervalMs;
-    canvas = NewCanvas(project.AnimationWidth, project.AnimationHeight);
+    const QSize size = ScaledCanvasSize(project, look.Scale);
+    canvas = NewCanvas(size.width(), size.height());
     if (canvas.isNull())
-        throw KeltoError(QStringLiteral("there is not enough memory for a %1 x %2 frame")
-                             .arg(project.AnimationWidth)
-                             .arg(project.AnimationHeight));
+        throw KeltoError(
+            QStringLiteral("there is not enough memory for a %1 x %2 frame").arg(size.width()).arg(size.height()));
 }
 
 int TFrameSource::FrameCount() const { return project.FrameCount(); }
@@ -38,6 +39,6 @@ bool TFrameSource::Next()
     ++index;
     durationMs = DurationOfMs(index);
     QPainter painter(&canvas);
-    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], 1.0f);
+    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], look);
     return true;
 }

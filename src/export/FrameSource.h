@@ -1,13 +1,15 @@
 #pragma once
 
+#include "export/ExportLook.h"
+
 #include <QImage>
 
 #include <cstdint>
 
 class TProject;
 
-// The stored frames of a project, one at a time, as playback shows them: each is drawn at
-// zoom 1 onto one canvas of the animation's size that is reused, not cleared, from frame to
+// The stored frames of a project, one at a time, as playback shows them: each is drawn in the
+// export's look (by default the project's own at scale 1) onto one canvas of the scaled size that is reused, not cleared, from frame to
 // frame (the editor's canvas behaves the same), and lasts its repeat count times the playback
 // interval. Only the current frame is held, so an export that reads the frames through this
 // class needs the same memory for ten frames as for ten thousand.
@@ -18,9 +20,9 @@ class TProject;
 //       encoder.Add(frames.Image(), frames.StartMs(), frames.DurationMs());
 class TFrameSource {
 public:
-    // Throws KeltoError (NoFramesMessage) for a project without stored frames, and when the
-    // canvas cannot be allocated.
-    explicit TFrameSource(const TProject& project);
+    // Throws KeltoError (NoFramesMessage) for a project without stored frames, for a scale out
+    // of range, and when the canvas cannot be allocated.
+    explicit TFrameSource(const TProject& project, const TExportLook& look = {});
 
     int FrameCount() const;
     // The playback interval: milliseconds per repeat, the rate control's position (1..100).
@@ -35,7 +37,7 @@ public:
 
     // The stored frame now on the canvas (0-based), -1 before the first Next.
     int Index() const { return index; }
-    // The canvas: QImage::Format_RGB32, AnimationWidth x AnimationHeight.
+    // The canvas: QImage::Format_RGB32, the animation's size times the scale.
     const QImage& Image() const { return canvas; }
     // When the current frame starts and how long it stays, in milliseconds.
     int64_t StartMs() const { return startMs; }
@@ -44,6 +46,7 @@ public:
 
 private:
     const TProject& project;
+    TFrameLook look;
     QImage canvas;
     int intervalMs = 1;
     int64_t totalMs = 0;

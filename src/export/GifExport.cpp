@@ -662,7 +662,7 @@ TExportResult ExportGif(const TProject& project, const QString& path, const TGif
 {
     CheckHasFrames(project);
     CheckGifOptions(options);
-    TGifFrameRenderer renderer(project, options.Shrink);
+    TGifFrameRenderer renderer(project, options.Shrink, options.Look);
     const int width = renderer.Width();
     const int height = renderer.Height();
     CheckGifSize(width, height);

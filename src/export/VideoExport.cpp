@@ -155,7 +155,7 @@ TExportResult ExportVideo(const TProject& project, const QString& path, TVideoCo
                           const TVideoOptions& options, const TExportProgress& progress)
 {
     CheckVideoOptions(options);
-    TFrameSource frames(project);
+    TFrameSource frames(project, options.Look);
     TEvenCanvas even(frames.Image());
     const TVideoRate rate = VideoRate(frames.IntervalMs(), options.Fps);
     const QByteArray crf = QByteArray::number(VideoCrf(codec, options.Quality));

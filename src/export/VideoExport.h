@@ -29,6 +29,7 @@ struct TVideoOptions {
     int Quality = DefaultQuality;
     // 0 for the playback rate; 1..MaxFps for that rate when it is lower than playback's.
     int Fps = 0;
+    TExportLook Look;
 };
 
 // A frame rate of Num / Den frames per second.

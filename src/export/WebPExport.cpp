@@ -84,7 +84,7 @@ TExportResult ExportWebP(const TProject& project, const QString& path, const TWe
                          const TExportProgress& progress)
 {
     CheckWebPOptions(options);
-    TFrameSource frames(project);
+    TFrameSource frames(project, options.Look);
     const int width = frames.Image().width();
     const int height = frames.Image().height();
     if (width > TWebPOptions::MaxSide || height > TWebPOptions::MaxSide)

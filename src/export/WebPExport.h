@@ -20,6 +20,7 @@ struct TWebPOptions {
 
     bool Lossy = false;
     int Quality = DefaultQuality;  // of lossy frames, 0 (smallest) .. 100 (best)
+    TExportLook Look;
 };
 
 // Throws KeltoError when Quality lies outside its range.

@@ -108,6 +108,17 @@ public:
                      float zoom) const;
     void DrawHandles(QPainter& canvas, const TFigureTypeList& types, TColor handleColor, TColor rootColor) const;
 
+    // Smooth drawing (SmoothDrawing.cpp) at `scale` device pixels per canvas pixel: lines with
+    // round caps and circles anti-aliased, from the figure's geometry. Canvas pixel (x, y)
+    // covers [x, x + 1) x [y, y + 1), so a handle at p lies at (p + 0.5) x scale on the device
+    // (where the pixel rules centre it too). A line is at least one canvas pixel wide. Sprites
+    // are drawn as the pixel rules draw them at that zoom. The painter's other settings stay.
+    // A ghost's lines take `ghostColor`.
+    void DrawSmooth(QPainter& canvas, const TFigureTypeList& types, bool ghost, double scale,
+                    TColor ghostColor = 0xC0C0C0) const;
+    void DrawHandlesSmooth(QPainter& canvas, const TFigureTypeList& types, TColor handleColor, TColor rootColor,
+                           double scale) const;
+
     // The figure record of project files (FigureRecord.cpp). A loaded figure holds no pose; its
     // derived pose is checked to stay within drawable coordinates.
     void SaveToStream(ByteWriter& out, const TFigureTypeList& types) const;
@@ -133,6 +144,8 @@ private:
     TRect BoundsOf(const TFigureType& type, const TPoints& points) const;
     void DrawSegmentAt(QPainter& canvas, const TFigureType& type, const TPose& at, int index, TPoint offset,
                        bool ghost, float zoom) const;
+    void DrawSegmentSmooth(QPainter& canvas, const TFigureType& type, const TPose& at, int index, bool ghost,
+                           double scale, TColor ghostColor) const;
     void TurnRecursively(const TFigureType& type, TPose& at, int index, double delta);
 
     TFloatPoint root;             // the root while no pose is held

@@ -196,6 +196,32 @@ void AddEllipse(SpanPainter& spans, Spot centre, double rx, double ry)
     }
 }
 
+// The pixels of the outer ellipse whose centres are not strictly inside the inner one: the
+// outline of an empty circle, exactly the pixels the outline keeps over a filled inside.
+void AddEllipseRing(SpanPainter& spans, Spot centre, double rx, double ry, double innerRx, double innerRy)
+{
+    if (!(rx > 0 && ry > 0))
+        return;
+    const int first = spans.FirstRow(centre.Y - ry);
+    const int last = spans.LastRow(centre.Y + ry);
+    for (int row = first; row <= last; ++row) {
+        const double t = (row + 0.5 - centre.Y) / ry;
+        if (t * t >= 1)
+            continue;
+        const double half = rx * std::sqrt(1 - t * t);
+        const double lo = centre.X - half;
+        const double hi = centre.X + half;
+        const double u = innerRy > 0 ? (row + 0.5 - centre.Y) / innerRy : 1;
+        if (!(innerRx > 0) || u * u >= 1) {
+            spans.AddInterval(row, lo, hi);
+            continue;
+        }
+        const double innerHalf = innerRx * std::sqrt(1 - u * u);
+        spans.AddInterval(row, lo, std::nextafter(centre.X - innerHalf, Infinity));
+        spans.AddInterval(row, std::nextafter(centre.X + innerHalf, -Infinity), hi);
+    }
+}
+
 void DrawHairline(QPainter& canvas, TPoint from, TPoint to, TColor color)
 {
     const QPen oldPen = canvas.pen();
@@ -263,7 +289,7 @@ void DrawPenLine(QPainter& canvas, TPoint from, TPoint to, int width, TColor col
 
 void DrawPenDot(QPainter& canvas, TPoint at, int width, TColor color) { DrawPenLine(canvas, at, at, width, color); }
 
-void DrawPenEllipse(QPainter& canvas, TRect box, int width, TColor pen, TColor brush)
+void DrawPenEllipse(QPainter& canvas, TRect box, int width, TColor pen, std::optional<TColor> brush)
 {
     width = std::max(width, 1);
     const double rx = (double(box.Right) - box.Left) / 2;
@@ -272,9 +298,14 @@ void DrawPenEllipse(QPainter& canvas, TRect box, int width, TColor pen, TColor b
     const Spot centre{ShapeCentre(int64_t(box.Left) + box.Right, int64_t(box.Right) - box.Left + width),
                       ShapeCentre(int64_t(box.Top) + box.Bottom, int64_t(box.Bottom) - box.Top + width)};
     SpanPainter outline(canvas, pen);
+    if (!brush) {
+        AddEllipseRing(outline, centre, rx + half, ry + half, rx - half, ry - half);
+        outline.Flush();
+        return;
+    }
     AddEllipse(outline, centre, rx + half, ry + half);
     outline.Flush();
-    SpanPainter inside(canvas, brush);
+    SpanPainter inside(canvas, *brush);
     AddEllipse(inside, centre, rx - half, ry - half);
     inside.Flush();
 }
@@ -321,11 +352,35 @@ void DrawBitmapSkippingColor(QPainter& canvas, TPoint topLeft, const QImage& bit
     canvas.setCompositionMode(oldMode);
 }
 
+std::optional<TColor> CircleInsideColor(const TSegmentStyle& style, TColor segmentColor)
+{
+    switch (style.Inside) {
+    case TCircleInside::White:
+        return BrushColor;
+    case TCircleInside::Empty:
+        return std::nullopt;
+    case TCircleInside::Own:
+        return segmentColor;
+    case TCircleInside::Other:
+        return style.InsideColor;
+    }
+    return BrushColor;
+}
+
 void TFigure::Draw(QPainter& canvas, const TFigureTypeList& types, bool ghost, TPoint offset, float zoom) const
 {
     const TFigureType& type = types.Type(TypeIndex);
     TPose scratch;
     const TPose& at = PoseFor(types, scratch);
+    // Fills lie behind the segments; a pixel is inside when its centre is.
+    for (const TFill& fill : type.Styles.Fills) {
+        QPolygonF shape;
+        for (const uint8_t handle : fill.Handles) {
+            const TFloatPoint p = OffsetPoint(at.Points[handle], offset);
+            shape << QPointF(double(p.X) * zoom + 0.5, double(p.Y) * zoom + 0.5);
+        }
+        DrawFillShape(canvas, shape, ghost ? GhostColor : fill.Color, fill.Opacity, false);
+    }
     for (int i = 0; i < type.SegmentCount; ++i)
         DrawSegmentAt(canvas, type, at, i, offset, ghost, zoom);
 }
@@ -377,7 +432,12 @@ void TFigure::DrawSegmentAt(QPainter& canvas, const TFigureType& type, const TPo
     }
 
     const int width = std::max(RoundForDrawing(double(seg.Thickness) * f), 0);
-    const TColor color = ghost ? GhostColor : Color;
+    const TSegmentStyle& style = type.Styles.Of(index);
+    const TColor color = ghost ? GhostColor : style.HasColor ? style.Color : Color;
+    const std::optional<TColor> inside = ghost ? std::optional<TColor>(BrushColor) : CircleInsideColor(style, color);
+    // A translucent segment goes through the painter, which blends it.
+    const double oldOpacity = canvas.opacity();
+    canvas.setOpacity(oldOpacity * style.Opacity / TSegmentStyle::MaxOpacity);
     TFloatPoint a = OffsetPoint(s, offset);
     TFloatPoint b = OffsetPoint(e, offset);
     if (zoom != 1) {
@@ -386,15 +446,26 @@ void TFigure::DrawSegmentAt(QPainter& canvas, const TFigureType& type, const TPo
     }
     // A circle with the segment as its diameter; below one pixel of diameter, a dot.
     const double diameter = double(seg.Length) * f;
-    if (seg.Kind != skLine && diameter < 1) {
+    if (seg.Kind != skLine && diameter < 1)
         DrawPenDot(canvas, TPoint{RoundForDrawing(a.X), RoundForDrawing(a.Y)}, width, color);
-        return;
-    }
-    DrawSegmentShape(canvas, a, b, seg.Kind, diameter, width, color);
+    else
+        DrawSegmentShape(canvas, a, b, seg.Kind, diameter, width, color, inside);
+    canvas.setOpacity(oldOpacity);
+}
+
+void DrawFillShape(QPainter& canvas, const QPolygonF& shape, TColor color, uint8_t opacity, bool smooth)
+{
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, smooth);
+    canvas.setOpacity(canvas.opacity() * opacity / TSegmentStyle::MaxOpacity);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(ToQColor(color));
+    canvas.drawPolygon(shape, Qt::WindingFill);
+    canvas.restore();
 }
 
 void DrawSegmentShape(QPainter& canvas, TFloatPoint a, TFloatPoint b, TSegmentKind kind, double diameter, int width,
-                      TColor color)
+                      TColor color, std::optional<TColor> inside)
 {
     const TPoint from{RoundForDrawing(a.X), RoundForDrawing(a.Y)};
     if (kind == skLine) {
@@ -405,7 +476,7 @@ void DrawSegmentShape(QPainter& canvas, TFloatPoint a, TFloatPoint b, TSegmentKi
     const double sumY = double(a.Y) + b.Y;
     const TRect box{RoundForDrawing((sumX - diameter) * 0.5), RoundForDrawing((sumY - diameter) * 0.5),
                     RoundForDrawing((sumX + diameter) * 0.5), RoundForDrawing((sumY + diameter) * 0.5)};
-    DrawPenEllipse(canvas, box, width, color, BrushColor);
+    DrawPenEllipse(canvas, box, width, color, inside);
 }
 
 namespace {

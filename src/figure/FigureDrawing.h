@@ -6,7 +6,10 @@
 #include <QColor>
 #include <QImage>
 
+#include <optional>
+
 class QPainter;
+class QPolygonF;
 
 // Drawing helpers shared by the figure drawing, the frame drawing and the editors.
 // Canvases are QImage::Format_RGB32 painted with antialiasing off.
@@ -32,13 +35,22 @@ void DrawPenLine(QPainter& canvas, TPoint from, TPoint to, int width, TColor col
 void DrawPenDot(QPainter& canvas, TPoint at, int width, TColor color);
 
 // The ellipse inscribed in `box` (Left, Top, Right, Bottom as points), outlined with a pen of
-// the given width centred on the outline and filled with `brush` inside the pen.
-void DrawPenEllipse(QPainter& canvas, TRect box, int width, TColor pen, TColor brush);
+// the given width centred on the outline and filled with `brush` inside the pen (left empty
+// without one).
+void DrawPenEllipse(QPainter& canvas, TRect box, int width, TColor pen, std::optional<TColor> brush);
 
 // The shape of a line or circle segment between canvas points a and b: the line a-b for
-// skLine, otherwise the circle of `diameter` centred between them, filled white.
+// skLine, otherwise the circle of `diameter` centred between them, filled with `inside`
+// (white unless styled otherwise; nothing for an empty circle).
 void DrawSegmentShape(QPainter& canvas, TFloatPoint a, TFloatPoint b, TSegmentKind kind, double diameter, int width,
-                      TColor color);
+                      TColor color, std::optional<TColor> inside = BrushColor);
+
+// A fill's closed shape (device coordinates) in its colour and opacity, anti-aliased or by
+// pixel centres.
+void DrawFillShape(QPainter& canvas, const QPolygonF& shape, TColor color, uint8_t opacity, bool smooth);
+
+// The colour of a circle's inside in its style; nothing for an empty one.
+std::optional<TColor> CircleInsideColor(const TSegmentStyle& style, TColor segmentColor);
 
 // Greys every pixel of a 24-bit (RGB888, BGR888) or 32-bit (RGB32, ARGB32) bitmap in place,
 // leaving pixels of `keyColor` alone: g = 0.3 red + 0.59 green + 0.11 blue, then

@@ -6,6 +6,7 @@ void TFigureType::SetSegmentCount(int count)
     Segments.resize(static_cast<size_t>(count));
     SegmentImages.resize(static_cast<size_t>(count));
     Handles.resize(static_cast<size_t>(count) + 1);
+    Styles.Resize(count);
 }
 
 void TFigureType::SetImageCount(int count)
@@ -63,6 +64,7 @@ bool TFigureType::DeleteSegment(int s)
 
     // Keep handle numbers dense: the last handle takes over the freed number.
     const uint8_t last = static_cast<uint8_t>(n);
+    Styles.SegmentDeleted(s, e, last);
     if (e != last) {
         Handles[e] = Handles[last];
         for (uint8_t child : Handles[e].Children)
@@ -109,5 +111,6 @@ void TFigureType::Assign(const TFigureType& source)
     SetImageCount(source.ImageCount());
     for (size_t i = 0; i < Images.size(); ++i)
         Images[i]->Assign(*source.Images[i]);
+    Styles = source.Styles;
     UnknownSections = source.UnknownSections;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Sections.h"
+#include "figure/FigureStyle.h"
 #include "figure/ImageArray.h"
 
 #include <QByteArray>
@@ -45,6 +46,8 @@ public:
     std::vector<TSegmentStruct> Segments;
     std::vector<uint8_t> SegmentImages;
     std::vector<std::unique_ptr<TImageArray>> Images;
+    // Segment colours, opacities, circle insides and fills; none for an unstyled type.
+    TFigureStyles Styles;
     // Sections of the ".stk" file this type came from that this version does not know, in file
     // order; saving writes them back unchanged, so a newer file loses nothing here.
     TSections UnknownSections;

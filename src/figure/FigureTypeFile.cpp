@@ -141,9 +141,9 @@ void TFigureType::LoadFromStream(ByteReader& in)
 
 const TSectionTable<TFigureType>& FigureTypeSections()
 {
-    // No capability stores anything beyond the version-1 record yet. One that does adds
-    // {SectionTag("ABCD"), read, write} here and documents its section's layout beside its code.
-    static const TSectionTable<TFigureType> table;
+    // Each capability that stores more than the version-1 record adds {tag, read, write} here
+    // and documents its section's layout beside its code.
+    static const TSectionTable<TFigureType> table{StyleSection()};
     return table;
 }
 

@@ -274,15 +274,15 @@ void TImageGeneral::DrawAtOrigin(QPainter& canvas) const
         canvas.drawImage(QPoint(0, 0), picture);
 }
 
-void TImageGeneral::DrawStretched(QPainter& canvas, const QRect& target) const
+void TImageGeneral::DrawStretched(QPainter& canvas, const QRect& target, bool smooth) const
 {
     const QImage& picture = DrawablePicture();
     if (picture.isNull())
         return;
-    const bool smooth = canvas.testRenderHint(QPainter::SmoothPixmapTransform);
-    canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    canvas.drawImage(target, picture);
+    const bool wasSmooth = canvas.testRenderHint(QPainter::SmoothPixmapTransform);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    canvas.drawImage(target, picture);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, wasSmooth);
 }
 
 void TImageGeneral::EnsureJpegEncoded() const

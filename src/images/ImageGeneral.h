@@ -60,9 +60,10 @@ public:
     // SetPictureWidth and SetPictureHeight. Nothing happens when factor is exactly 1.
     void ScaleBy(double factor);
 
-    // The picture at (0, 0) in its own size, and stretched into `target`.
+    // The picture at (0, 0) in its own size, and stretched into `target`: nearest neighbour, or
+    // resampled smoothly.
     void DrawAtOrigin(QPainter& canvas) const;
-    void DrawStretched(QPainter& canvas, const QRect& target) const;
+    void DrawStretched(QPainter& canvas, const QRect& target, bool smooth = false) const;
 
     // The decoded picture (RGB32 for JPEG, the bitmap's own format otherwise); null when empty.
     QImage Picture() const;

@@ -88,3 +88,12 @@ void DrawGhostLayer(QImage& canvas, const TProject& project, const TGhostLayer& 
                 dst[x] = Tinted(src[x], layer.Tint);
     }
 }
+
+void DrawSmoothGhostLayer(QImage& canvas, const TProject& project, const TGhostLayer& layer, double scale)
+{
+    if (layer.Frame == nullptr)
+        return;
+    QPainter painter(&canvas);
+    for (const TFigure& figure : layer.Frame->Items)
+        figure.DrawSmooth(painter, project.FigureTypes, true, scale, layer.Tint);
+}

@@ -34,3 +34,5 @@ struct TGhostLayer {
 // Draws `layer.Frame` in ghost form onto `canvas` (RGB32), its light grey turned into the
 // layer's tint. A layer in GhostColor is drawn exactly as the ghost of figure drawing.
 void DrawGhostLayer(QImage& canvas, const TProject& project, const TGhostLayer& layer);
+// In smooth lines at `scale`, the ghost's lines drawn straight in the tint.
+void DrawSmoothGhostLayer(QImage& canvas, const TProject& project, const TGhostLayer& layer, double scale);

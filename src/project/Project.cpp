@@ -75,6 +75,7 @@ void TProject::DestroyProject()
 void TProject::NewProject(TFigures& editedFigures)
 {
     DestroyProject();
+    SmoothLines = true;
     editedFigures.Items.clear();
     editedFigures.Items.push_back(NewFigure(TFigureTypeList::StickmanSlot));
     editedFigures.BackgroundIndex = 0;
@@ -96,6 +97,7 @@ void TProject::Adopt(TProject&& loaded)
     AnimationWidth = loaded.AnimationWidth;
     AnimationHeight = loaded.AnimationHeight;
     FrameRate = loaded.FrameRate;
+    SmoothLines = loaded.SmoothLines;
     UnknownSections = std::move(loaded.UnknownSections);
     Sounds = std::move(loaded.Sounds);
     loaded.Backgrounds.clear();

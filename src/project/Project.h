@@ -51,6 +51,10 @@ public:
     bool SaveRepeatedFramesAsBitmaps = true;
     // Sound clips, mixed where they overlap (project/SoundClips.h).
     std::vector<TSoundClip> Sounds;
+    // "Smooth lines": figures drawn anti-aliased with round caps and pictures resampled
+    // smoothly, at any scale. Off gives the pixel rules of version-3 files, pixel for pixel; a
+    // project read from a file is off unless its file says otherwise, NewProject turns it on.
+    bool SmoothLines = false;
     // Sections of the project file this project came from that this version does not know, in
     // file order; saving writes them back unchanged, so a newer file loses nothing here.
     TSections UnknownSections;
@@ -88,11 +92,11 @@ public:
     // the list boxes are the editor's.)
     void DestroyProject();
     // DestroyProject, then `editedFigures` becomes one black Stickman at the canvas centre on
-    // the white background.
+    // the white background; the new project draws smooth lines.
     void NewProject(TFigures& editedFigures);
 
     // Takes over a project read from a file (see ProjectFile.h): size, frame rate, user types,
-    // backgrounds, frames and the file's unknown sections come from `loaded` (and whatever a
+    // backgrounds, frames, the smooth setting and the file's unknown sections come from `loaded` (and whatever a
     // known section read into it); slots 0 and 1 (the same objects) and
     // SaveRepeatedFramesAsBitmaps stay. References into the old lists are invalid afterwards.
     void Adopt(TProject&& loaded);

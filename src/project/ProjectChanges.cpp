@@ -187,3 +187,11 @@ void TDimensionsChanged::Restore(TProject& project, const TState& state, TChange
 void TDimensionsChanged::Apply(TProject& project, TChangeEffects& effects) { Restore(project, after, effects); }
 
 void TDimensionsChanged::Revert(TProject& project, TChangeEffects& effects) { Restore(project, before, effects); }
+
+void TSmoothChanged::Apply(TProject& project, TChangeEffects& effects)
+{
+    project.SmoothLines = !project.SmoothLines;
+    effects.Dimensions = true;
+}
+
+void TSmoothChanged::Revert(TProject& project, TChangeEffects& effects) { Apply(project, effects); }

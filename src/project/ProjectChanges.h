@@ -116,6 +116,13 @@ private:
     std::vector<QString> names;
 };
 
+// "Smooth lines" turned on or off; it redraws like a change of size.
+class TSmoothChanged : public TProjectChange {
+public:
+    void Apply(TProject& project, TChangeEffects& effects) override;
+    void Revert(TProject& project, TChangeEffects& effects) override;
+};
+
 // The canvas size changed, with every loaded background cropped or padded to it. The pictures
 // are kept as the implicitly shared copies they are, so both states cost little.
 class TDimensionsChanged : public TProjectChange {

@@ -92,12 +92,69 @@ QString RemoveExtention(const QString& name)
     return name;
 }
 
+// "SMTH", the smooth setting: one byte, 1 = smooth lines. Written only when smooth lines are
+// on, so a pixel project with nothing else new stays a version-3 file; no section means off,
+// the look of every file written before the setting existed.
+TProjectSectionHandler SmoothSection()
+{
+    return {SectionTag("SMTH"),
+            [](ByteReader& in, TProject& project) {
+                const uint8_t value = in.U8();
+                in.Require(value <= 1);
+                project.SmoothLines = value == 1;
+            },
+            [](const TProject& project) -> std::optional<QByteArray> {
+                if (!project.SmoothLines)
+                    return std::nullopt;
+                return QByteArray(1, char(1));
+            }};
+}
+
+// "TSTY", the styles of the project's figure types: u8 N, then N entries of u8 slot (2 and up,
+// ascending, each below the type count) followed by that type's styles as figure type files
+// hold them (figure/FigureStyle.cpp). Only styled types have an entry; the section is written
+// only when one has.
+TProjectSectionHandler TypeStylesSection()
+{
+    return {SectionTag("TSTY"),
+            [](ByteReader& in, TProject& project) {
+                const int count = in.U8();
+                int previous = TFigureTypeList::FirstUserSlot - 1;
+                for (int i = 0; i < count; ++i) {
+                    const int slot = in.U8();
+                    in.Require(slot > previous && slot < project.FigureTypeCount());
+                    previous = slot;
+                    TFigureType& type = project.FigureTypes.Type(slot);
+                    ReadStyles(in, type.Styles, type.SegmentCount);
+                }
+            },
+            [](const TProject& project) -> std::optional<QByteArray> {
+                QByteArray bytes(1, 0);
+                ByteWriter out(bytes);
+                int count = 0;
+                for (int slot = TFigureTypeList::FirstUserSlot; slot < project.FigureTypeCount(); ++slot) {
+                    const TFigureStyles& styles = project.FigureTypes.Type(slot).Styles;
+                    if (!styles.IsStyled())
+                        continue;
+                    out.U8(static_cast<uint8_t>(slot));
+                    WriteStyles(out, styles);
+                    ++count;
+                }
+                if (count == 0)
+                    return std::nullopt;
+                bytes[0] = static_cast<char>(count);
+                return bytes;
+            }};
+}
+
 const TProjectSectionTable& ProjectSections()
 {
     // Each capability that stores more than the version-3 data adds {tag, read, write} here
     // and documents its section's layout beside its code.
     static const TProjectSectionTable table{
         {SoundSectionTag, ReadSoundSection, WriteSoundSection},  // project/SoundClips.h
+        SmoothSection(),
+        TypeStylesSection(),
     };
     return table;
 }

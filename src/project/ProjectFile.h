@@ -19,11 +19,16 @@ inline constexpr int SectionedProjectVersion = 4;
 inline constexpr int OldProjectVersion = 2;
 
 using TProjectSectionTable = TSectionTable<TProject>;
+using TProjectSectionHandler = TSectionHandler<TProject>;
 
 // The sections of project files this version of Kelto knows: the one place where a capability
 // that stores more in a project file registers its tag with its read and write functions.
 // Readers and writers below take the table as an argument so that tests can supply their own.
 const TProjectSectionTable& ProjectSections();
+// The smooth setting's section ("SMTH"), for tests that build tables of their own.
+TProjectSectionHandler SmoothSection();
+// The styles of the project's figure types ("TSTY").
+TProjectSectionHandler TypeStylesSection();
 
 inline const QString IncompatibleProjectMessage =
     QStringLiteral("that .klt file is not compatible with this version of Kelto");

@@ -76,8 +76,27 @@ void PaintEnlarged(QPainter& painter, const QImage& canvas, const QRect& area, i
 void TCanvasView::SetZoom(double value)
 {
     zoom = std::clamp(value, MinZoom, MaxZoom);
+    SyncViewScale();
     SyncSize();
     update();
+}
+
+bool TCanvasView::SyncViewScale()
+{
+    const double scale = zoom * devicePixelRatioF();
+    if (scale == editor.Canvas().ViewScale())
+        return false;
+    editor.SetViewScale(scale);
+    return true;
+}
+
+double TCanvasView::ImageZoom() const { return zoom / editor.Canvas().Scale(); }
+
+void TCanvasView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (SyncViewScale())
+        update();
 }
 
 double TCanvasView::ZoomInFrom(double value)
@@ -99,18 +118,18 @@ double TCanvasView::ZoomOutFrom(double value)
 
 double TCanvasView::FitZoom(QSize room) const
 {
-    const QImage& canvas = editor.Canvas().Image();
-    if (canvas.isNull() || room.isEmpty())
+    const TEditCanvas& canvas = editor.Canvas();
+    if (room.isEmpty())
         return 1.0;
-    const double fit = std::min(static_cast<double>(room.width()) / canvas.width(),
-                                static_cast<double>(room.height()) / canvas.height());
+    const double fit = std::min(static_cast<double>(room.width()) / canvas.Width(),
+                                static_cast<double>(room.height()) / canvas.Height());
     return std::clamp(fit, MinZoom, MaxZoom);
 }
 
 bool TCanvasView::SyncSize()
 {
-    const QSize canvas = editor.Canvas().Image().size();
-    const QSize shown(std::max(Scaled(canvas.width(), zoom), 1), std::max(Scaled(canvas.height(), zoom), 1));
+    const TEditCanvas& canvas = editor.Canvas();
+    const QSize shown(std::max(Scaled(canvas.Width(), zoom), 1), std::max(Scaled(canvas.Height(), zoom), 1));
     if (size() == shown)
         return false;
     resize(shown);
@@ -141,7 +160,7 @@ QRegion TCanvasView::ViewArea(const QRegion& canvasArea, double zoom)
     return area;
 }
 
-void TCanvasView::UpdateCanvasArea(const QRegion& canvasArea) { update(ViewArea(canvasArea, zoom)); }
+void TCanvasView::UpdateCanvasArea(const QRegion& canvasArea) { update(ViewArea(canvasArea, ImageZoom())); }
 
 QPoint TCanvasView::CanvasPixelAt(QPointF position) const
 {
@@ -186,8 +205,19 @@ void TCanvasView::PaintCanvas(QPainter& painter, const QImage& canvas, const QRe
 
 void TCanvasView::paintEvent(QPaintEvent* event)
 {
+    if (SyncViewScale())
+        update();
     QPainter painter(this);
-    PaintCanvas(painter, editor.Canvas().Image(), event->region(), zoom);
+    const TEditCanvas& canvas = editor.Canvas();
+    if (!canvas.Smooth()) {
+        PaintCanvas(painter, canvas.Image(), event->region(), zoom);
+        return;
+    }
+    // Drawn at the screen's own resolution: one image pixel per device pixel.
+    QImage shown = canvas.Image();
+    shown.setDevicePixelRatio(1 / ImageZoom());
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPoint(0, 0), shown);
 }
 
 namespace {

@@ -12,9 +12,11 @@ class TEditor;
 // presses, moves and releases to the editor in canvas pixels. Moves arrive with or without a
 // button held.
 //
-// Zoomed in, every canvas pixel is shown as a solid square (no smoothing), so figures, handle
-// marks and their hit areas grow alike and a handle is taken wherever its mark is seen; at
-// 100 % the control shows the canvas pixel for pixel.
+// Zoomed in, every canvas pixel of a pixel project is shown as a solid square (no smoothing),
+// so figures, handle marks and their hit areas grow alike and a handle is taken wherever its
+// mark is seen; at 100 % the control shows the canvas pixel for pixel. A smooth project's
+// canvas is drawn by the editor at the zoom times the screen's pixel ratio and shown one image
+// pixel per screen pixel, so it stays sharp at any zoom and on any screen.
 class TCanvasView : public QWidget {
     Q_OBJECT
 public:
@@ -50,13 +52,20 @@ public:
     static void PaintCanvas(QPainter& painter, const QImage& canvas, const QRect& area, double zoom);
     static void PaintCanvas(QPainter& painter, const QImage& canvas, const QRegion& area, double zoom);
 
+    // Tells the editor the scale the canvas is seen at; true when it changed.
+    bool SyncViewScale();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Control pixels per pixel of the editor's canvas image.
+    double ImageZoom() const;
+
     TEditor& editor;
     std::function<void()> afterMouse;
     double zoom = 1.0;

@@ -1,9 +1,11 @@
 #include "windows/ExportOptionsForms.h"
 
 #include "windows/ProgressForm.h"
+#include "windows/ScaleField.h"
 #include "editor/Settings.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,6 +27,8 @@ TExportOptionsForm::TExportOptionsForm(const QString& title, const QString& sett
 
 void TExportOptionsForm::AddButtons()
 {
+    spinEditScale = NewScaleField(this);
+    static_cast<QFormLayout*>(layout())->addRow(QStringLiteral("Scale"), spinEditScale);
     okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     okButton->setDefault(true);
     cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
@@ -47,9 +51,13 @@ std::optional<TExportResult> TExportOptionsForm::ExecuteFor(const TProject& proj
 void TExportOptionsForm::SetSettings(TSettings* value)
 {
     settings = value;
-    if (settings)
-        Restore(*settings);
+    if (!settings)
+        return;
+    Restore(*settings);
+    RestoreScale(*spinEditScale, *settings, Key("Scale"));
 }
+
+TExportLook TExportOptionsForm::Look() const { return TExportLook{spinEditScale->value(), {}}; }
 
 QString TExportOptionsForm::Key(const char* name) const
 {
@@ -59,10 +67,12 @@ QString TExportOptionsForm::Key(const char* name) const
 void TExportOptionsForm::OkClick()
 {
     // Text typed into a spin box counts, brought into its range.
-    for (QSpinBox* box : findChildren<QSpinBox*>())
+    for (QAbstractSpinBox* box : findChildren<QAbstractSpinBox*>())
         box->interpretText();
-    if (settings)
+    if (settings) {
         Store(*settings);
+        StoreScale(*spinEditScale, *settings, Key("Scale"));
+    }
     exporter.Run([this](const TProject& project, const QString& path, const TExportProgress& onFrame) {
         return Export(project, path, onFrame);
     });
@@ -123,7 +133,9 @@ void TVideoOptionsForm::Store(TSettings& settings) const
 
 TExportResult TVideoOptionsForm::Export(const TProject& project, const QString& path, const TExportProgress& onFrame)
 {
-    return ExportVideo(project, path, codec, Options(), onFrame);
+    TVideoOptions options = Options();
+    options.Look = Look();
+    return ExportVideo(project, path, codec, options, onFrame);
 }
 
 // --- animated PNG ------------------------------------------------------------------------------
@@ -137,20 +149,22 @@ TApngOptionsForm::TApngOptionsForm(TProgressForm& progress, QWidget* parent)
     SetOptions(TApngOptions{});
 }
 
-TApngOptions TApngOptionsForm::Options() const { return TApngOptions{checkBoxBest->isChecked()}; }
+TApngOptions TApngOptionsForm::Options() const { return TApngOptions{checkBoxBest->isChecked(), {}}; }
 
 void TApngOptionsForm::SetOptions(const TApngOptions& options) { checkBoxBest->setChecked(options.BestCompression); }
 
 void TApngOptionsForm::Restore(const TSettings& settings)
 {
-    SetOptions(TApngOptions{settings.Bool(Key("Best"), TApngOptions{}.BestCompression)});
+    SetOptions(TApngOptions{settings.Bool(Key("Best"), TApngOptions{}.BestCompression), {}});
 }
 
 void TApngOptionsForm::Store(TSettings& settings) const { settings.Set(Key("Best"), Options().BestCompression); }
 
 TExportResult TApngOptionsForm::Export(const TProject& project, const QString& path, const TExportProgress& onFrame)
 {
-    return ExportApng(project, path, Options(), onFrame);
+    TApngOptions options = Options();
+    options.Look = Look();
+    return ExportApng(project, path, options, onFrame);
 }
 
 // --- animated WebP -----------------------------------------------------------------------------
@@ -202,7 +216,9 @@ void TWebPOptionsForm::Store(TSettings& settings) const
 
 TExportResult TWebPOptionsForm::Export(const TProject& project, const QString& path, const TExportProgress& onFrame)
 {
-    return ExportWebP(project, path, Options(), onFrame);
+    TWebPOptions options = Options();
+    options.Look = Look();
+    return ExportWebP(project, path, options, onFrame);
 }
 
 // --- the set -----------------------------------------------------------------------------------

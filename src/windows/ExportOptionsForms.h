@@ -14,6 +14,7 @@
 #include <optional>
 
 class QCheckBox;
+class QDoubleSpinBox;
 class QPushButton;
 class QSpinBox;
 class TProgressForm;
@@ -29,6 +30,7 @@ class TExportOptionsForm : public QDialog {
 public:
     QPushButton* OkButton() const { return okButton; }
     QPushButton* CancelButton() const { return cancelButton; }
+    QDoubleSpinBox* SpinEditScale() const { return spinEditScale; }
 
     // Shows the dialog modally for exporting `project` to `path` (the full file name). Returns
     // what the export did, or nothing when the dialog was closed without OK. An error of the
@@ -52,6 +54,8 @@ protected:
     virtual void Store(TSettings& settings) const = 0;
     // The settings key of one value of this dialog.
     QString Key(const char* name) const;
+    // The look the "Scale" field asks for.
+    TExportLook Look() const;
 
 private:
     QString settingsGroup;
@@ -59,6 +63,7 @@ private:
     TDialogExport exporter;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
+    QDoubleSpinBox* spinEditScale = nullptr;
 };
 
 // "MP4 Options" and "WebM Options": quality and frame rate.

@@ -1,4 +1,5 @@
 #include "windows/GifOptionsForm.h"
+#include "windows/ScaleField.h"
 
 #include "windows/DesignFit.h"
 #include "windows/ProgressForm.h"
@@ -7,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -24,7 +26,7 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     : QDialog(parent, Qt::Tool), exporter(*this, progress)
 {
     setWindowTitle(QStringLiteral("Gif Options"));
-    setFixedSize(267, 251);
+    setFixedSize(267, 281);
 
     auto* label1 = new QLabel(QStringLiteral("Frame Delay (1/100th second)"), this);
     label1->setGeometry(16, 16, 161, 16);
@@ -72,13 +74,18 @@ TGifOptionsForm::TGifOptionsForm(TProgressForm& progress, QWidget* parent)
     checkBoxCrop->setToolTip(QStringLiteral("cut the unchanged border off each frame"));
     checkBoxPalette->setToolTip(QStringLiteral("one colour table for all frames, with only the colours used"));
 
+    auto* scaleLabel = new QLabel(QStringLiteral("Scale"), this);
+    scaleLabel->setGeometry(16, 214, 81, 16);
+    spinEditScale = NewScaleField(this);
+    spinEditScale->setGeometry(104, 210, 153, 22);
+
     bitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    bitBtn1->setGeometry(96, 212, 75, 25);
+    bitBtn1->setGeometry(96, 242, 75, 25);
     // A line under the delay tells where it starts: everything below it moves down to make room.
     for (QWidget* below : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (below->y() > 40)
             below->move(below->x(), below->y() + SpeedNoteHeight);
-    setFixedSize(267, 251 + SpeedNoteHeight);
+    setFixedSize(267, 281 + SpeedNoteHeight);
     speedNote = new QLabel(this);
     speedNote->setGeometry(16, 38, 241, 16);
     speedNote->setWordWrap(true);
@@ -98,6 +105,7 @@ TGifOptions TGifOptionsForm::Options() const
     options.Palette = checkBoxPalette->isChecked();
     options.Colors = comboBoxColours->currentIndex() == 1 ? TGifColors::Exact : TGifColors::Web;
     options.Dither = checkBoxDither->isChecked();
+    options.Look.Scale = spinEditScale->value();
     return options;
 }
 
@@ -110,6 +118,7 @@ void TGifOptionsForm::SetOptions(const TGifOptions& options)
     checkBoxPalette->setChecked(options.Palette);
     comboBoxColours->setCurrentIndex(options.Colors == TGifColors::Exact ? 1 : 0);
     checkBoxDither->setChecked(options.Dither);
+    spinEditScale->setValue(options.Look.Scale);
 }
 
 void TGifOptionsForm::SetSettings(TSettings* value)
@@ -130,6 +139,7 @@ void TGifOptionsForm::SetSettings(TSettings* value)
         : TGifColors::Web;
     options.Dither = settings->Bool(GifKey("Dither"), defaults.Dither);
     SetOptions(options);
+    RestoreScale(*spinEditScale, *settings, GifKey("Scale"));
 }
 
 void TGifOptionsForm::StartAtPlaybackSpeed(int intervalMs)
@@ -152,6 +162,7 @@ void TGifOptionsForm::BitBtn1Click()
     // Text typed into a spin edit counts, brought into its range.
     spinEditDelay->interpretText();
     spinEditShrink->interpretText();
+    spinEditScale->interpretText();
     if (settings) {
         const TGifOptions options = Options();
         settings->Set(GifKey("Delay"), options.Delay);
@@ -161,6 +172,7 @@ void TGifOptionsForm::BitBtn1Click()
         settings->Set(GifKey("Palette"), options.Palette);
         settings->Set(GifKey("ExactColours"), options.Colors == TGifColors::Exact);
         settings->Set(GifKey("Dither"), options.Dither);
+        StoreScale(*spinEditScale, *settings, GifKey("Scale"));
     }
     setResult(QDialog::Accepted);
     exporter.Run([this](const TProject& project, const QString& path, const TExportProgress& onFrame) {

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -38,6 +39,7 @@ public:
     QComboBox* ComboBoxColours() const { return comboBoxColours; }
     // Error diffusion for exact colours; enabled only while "Exact colours" is chosen.
     QCheckBox* CheckBoxDither() const { return checkBoxDither; }
+    QDoubleSpinBox* SpinEditScale() const { return spinEditScale; }
     QPushButton* BitBtn1() const { return bitBtn1; }
 
     // The options as the controls show them.
@@ -70,6 +72,7 @@ private:
     QCheckBox* checkBoxPalette = nullptr;
     QComboBox* comboBoxColours = nullptr;
     QCheckBox* checkBoxDither = nullptr;
+    QDoubleSpinBox* spinEditScale = nullptr;
     QPushButton* bitBtn1 = nullptr;
     QLabel* speedNote = nullptr;
     static constexpr int SpeedNoteHeight = 18;

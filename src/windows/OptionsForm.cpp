@@ -17,7 +17,7 @@ TOptionsForm::TOptionsForm(TEditor& editor, QWidget* parent) : QDialog(parent), 
 {
     setWindowTitle(QStringLiteral("OptionsForm"));
     setModal(false);
-    setFixedSize(210, 276);
+    setFixedSize(210, 298);
 
     auto* group = new QGroupBox(QStringLiteral("Animation Dimensions"), this);
     group->setGeometry(24, 8, 161, 113);
@@ -34,14 +34,18 @@ TOptionsForm::TOptionsForm(TEditor& editor, QWidget* parent) : QDialog(parent), 
 
     repBitmapCheckBox = new QCheckBox(QStringLiteral("Save repeated frames as bitmaps"), this);
     repBitmapCheckBox->setGeometry(16, 136, 185, 17);
-    CreateOnionSkinControls(164);
+    smoothCheckBox = new QCheckBox(QStringLiteral("Smooth lines"), this);
+    smoothCheckBox->setGeometry(16, 158, 185, 17);
+    smoothCheckBox->setToolTip(
+        QStringLiteral("figures drawn anti-aliased and sharp at any size; off keeps the classic pixel look"));
+    CreateOnionSkinControls(186);
 
     okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    okButton->setGeometry(24, 240, 73, 25);
+    okButton->setGeometry(24, 262, 73, 25);
     okButton->setDefault(true);
     cancelButton =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    cancelButton->setGeometry(112, 240, 73, 25);
+    cancelButton->setGeometry(112, 262, 73, 25);
     spinEditWidth->setToolTip(QStringLiteral("width of the animation in pixels"));
     spinEditHeight->setToolTip(QStringLiteral("height of the animation in pixels"));
     repBitmapCheckBox->setToolTip(
@@ -100,6 +104,7 @@ void TOptionsForm::FormActivate()
     spinEditWidth->setValue(editor.Project().AnimationWidth);
     spinEditHeight->setValue(editor.Project().AnimationHeight);
     repBitmapCheckBox->setChecked(editor.Project().SaveRepeatedFramesAsBitmaps);
+    smoothCheckBox->setChecked(editor.Project().SmoothLines);
     onionSpinEdit->setValue(editor.OnionSkin().PreviousFrames);
     nextFrameCheckBox->setChecked(editor.OnionSkin().ShowNextFrame);
 }
@@ -108,6 +113,7 @@ void TOptionsForm::BitBtn1Click()
 {
     RunReportingErrors(editor.Interaction(), [this] {
         editor.ApplyOptions(spinEditWidth->value(), spinEditHeight->value(), repBitmapCheckBox->isChecked());
+        editor.SetSmoothLines(smoothCheckBox->isChecked());
         const TOnionSkin onionSkin{onionSpinEdit->value(), nextFrameCheckBox->isChecked()};
         if (onionSkin != editor.OnionSkin())
             editor.SetOnionSkin(onionSkin);

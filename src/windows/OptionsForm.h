@@ -25,6 +25,7 @@ public:
     QSpinBox* SpinEditWidth() const { return spinEditWidth; }
     QSpinBox* SpinEditHeight() const { return spinEditHeight; }
     QCheckBox* RepBitmapCheckBox() const { return repBitmapCheckBox; }
+    QCheckBox* SmoothCheckBox() const { return smoothCheckBox; }
     QPushButton* OkButton() const { return okButton; }
     QPushButton* CancelButton() const { return cancelButton; }
     QSpinBox* OnionSpinEdit() const { return onionSpinEdit; }
@@ -56,6 +57,7 @@ private:
     QSpinBox* spinEditWidth = nullptr;
     QSpinBox* spinEditHeight = nullptr;
     QCheckBox* repBitmapCheckBox = nullptr;
+    QCheckBox* smoothCheckBox = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 };

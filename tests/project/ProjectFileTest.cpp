@@ -146,6 +146,7 @@ TEST(ProjectFile, OneFrameWithOneStickmanIs120Bytes)
     TProject project;
     TFigures edited;
     project.NewProject(edited);
+    project.SmoothLines = false;  // the version-3 layout
     project.AppendFrame(edited, 1);
     const QByteArray data = ProjectData(project);
     ASSERT_EQ(data.size(), 120);
@@ -316,6 +317,7 @@ TEST(ProjectFile, PosesNearTheCoordinateLimitAreJudgedByTheirHandles)
     TProject source;
     TFigures edited;
     source.NewProject(edited);
+    source.SmoothLines = false;  // the version-3 layout, nothing after the frame rate
     source.AppendFrame(edited, 1);
     const QByteArray good = ProjectData(source);
     const qsizetype rootX = good.size() - 12;

@@ -110,6 +110,8 @@ TEST(ProjectSections, KnownAndUnknownSectionsSaveBackUnchanged)
     EXPECT_EQ(ProjectData(current), data);
     TFigures edited;
     current.NewProject(edited);
+    EXPECT_TRUE(current.UnknownSections.empty());
+    current.SmoothLines = false;
     EXPECT_EQ(ProjectData(current)[0], 3);
 
     // A version-4 file with an empty list is read too, and saved as version 3.

@@ -109,8 +109,8 @@ TEST_F(KeptOptionsTest, TheExportDialogsShowWhatOkKeptInTheRunBefore)
             box->setChecked(false);
         dialogs.gif.ComboBoxColours()->setCurrentIndex(1);
         dialogs.gif.CheckBoxDither()->setChecked(false);
-        dialogs.others.Mp4().SetOptions({chosen.Mp4Quality, chosen.Mp4Fps});
-        dialogs.others.WebM().SetOptions({chosen.WebMQuality, chosen.WebMFps});
+        dialogs.others.Mp4().SetOptions({chosen.Mp4Quality, chosen.Mp4Fps, {}});
+        dialogs.others.WebM().SetOptions({chosen.WebMQuality, chosen.WebMFps, {}});
         dialogs.others.Apng().CheckBoxBest()->setChecked(true);
         dialogs.others.WebP().CheckBoxLossy()->setChecked(true);
         dialogs.others.WebP().SpinEditQuality()->setValue(chosen.WebPQuality);

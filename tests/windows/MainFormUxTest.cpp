@@ -107,6 +107,7 @@ protected:
 
 TEST_F(MainFormUxTest, At200PercentEveryCanvasPixelIsATwoByTwoSquare)
 {
+    Editor().SetSmoothLines(false);  // the pixel look's enlarged pixels
     form->SetCanvasZoom(2.0);
     ASSERT_EQ(form->EditImage()->size(), QSize(1010, 850));
     const QImage shown = form->EditImage()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -196,6 +197,7 @@ TEST_F(MainFormUxTest, AtWholeZoomsTheLowerRightOfACanvasPixelIsStillThatPixel)
 // no changed part was left unpainted, also when the hand jumps far between two steps.
 TEST_F(MainFormUxTest, At400PercentTheWindowShowsTheCanvasAfterEveryDragStep)
 {
+    Editor().SetSmoothLines(false);  // the pixel look's enlarged pixels
     form->SetCanvasZoom(4.0);
     const QPoint hand = Handle(0, 5);
     form->ScrollBox2()->ensureVisible(4 * hand.x(), 4 * hand.y(), 300, 300);
@@ -235,6 +237,43 @@ TEST_F(MainFormUxTest, At400PercentTheWindowShowsTheCanvasAfterEveryDragStep)
     }
     QTest::mouseRelease(view, Qt::LeftButton, {}, 4 * root);
     expectShownAsCanvas("after the drags");
+}
+
+// A smooth project is drawn at the zoom itself: the window shows the editor's canvas image one
+// pixel per screen pixel, before and during a drag at 400 %.
+TEST_F(MainFormUxTest, At400PercentASmoothCanvasIsDrawnAtTheZoom)
+{
+    ASSERT_TRUE(Editor().Project().SmoothLines);
+    form->SetCanvasZoom(4.0);
+    ASSERT_EQ(Editor().Canvas().Image().size(), QSize(2020, 1700));
+    const QPoint hand = Handle(0, 5);
+    form->ScrollBox2()->ensureVisible(4 * hand.x(), 4 * hand.y(), 300, 300);
+    QApplication::processEvents();
+    TCanvasView* view = form->EditImage();
+    const auto expectShownAsCanvas = [&](const char* when) {
+        QApplication::processEvents();
+        const QImage window = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage& canvas = Editor().Canvas().Image();
+        const QWidget* viewport = form->ScrollBox2()->viewport();
+        const QRect seen = QRect(view->mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(view->rect());
+        ASSERT_GT(seen.width() * seen.height(), 200 * 200) << when;
+        int wrong = 0;
+        for (int y = seen.top(); y <= seen.bottom(); ++y)
+            for (int x = seen.left(); x <= seen.right(); ++x)
+                wrong += window.pixel(view->mapTo(form.get(), QPoint(x, y))) != (canvas.pixel(x, y) | 0xFF000000);
+        EXPECT_EQ(wrong, 0) << when;
+    };
+    expectShownAsCanvas("before the drag");
+    QTest::mousePress(view, Qt::LeftButton, {}, 4 * hand + QPoint(2, 1));
+    ASSERT_GE(Editor().DragTarget(), 0);
+    for (const QPoint to : {QPoint(-3, 4), QPoint(40, 30), QPoint(-30, -20)}) {
+        QTest::mouseMove(view, 4 * (hand + to));
+        expectShownAsCanvas("while the hand swings");
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, 4 * (hand + QPoint(-30, -20)));
+    // Back to 100 %: the canvas is drawn at its own size again.
+    form->SetCanvasZoom(1.0);
+    EXPECT_EQ(Editor().Canvas().Image().size(), QSize(505, 425));
 }
 
 TEST_F(MainFormUxTest, ZoomKeysStepAndFitFollowsTheWindow)

@@ -480,12 +480,12 @@ TEST_F(SaveAnimationTest, EachNewDialogKeepsItsValuesForTheNextExport)
 
 TEST_F(SaveAnimationTest, OptionsRoundTripThroughTheDialogs)
 {
-    for (const TVideoOptions& options : {TVideoOptions{0, 0}, TVideoOptions{100, 60}, TVideoOptions{37, 9}}) {
+    for (const TVideoOptions& options : {TVideoOptions{0, 0, {}}, TVideoOptions{100, 60, {}}, TVideoOptions{37, 9, {}}}) {
         otherOptions->Mp4().SetOptions(options);
         EXPECT_EQ(otherOptions->Mp4().Options().Quality, options.Quality);
         EXPECT_EQ(otherOptions->Mp4().Options().Fps, options.Fps);
     }
-    for (const TWebPOptions& options : {TWebPOptions{true, 0}, TWebPOptions{false, 100}}) {
+    for (const TWebPOptions& options : {TWebPOptions{true, 0, {}}, TWebPOptions{false, 100, {}}}) {
         otherOptions->WebP().SetOptions(options);
         EXPECT_EQ(otherOptions->WebP().Options().Lossy, options.Lossy);
         EXPECT_EQ(otherOptions->WebP().Options().Quality, options.Quality);
