@@ -4,6 +4,7 @@
 #include "core/Compression.h"
 #include "core/FileIO.h"
 #include "core/KeltoError.h"
+#include "project/CameraSection.h"
 #include "project/Project.h"
 
 #include <atomic>
@@ -93,9 +94,11 @@ QString RemoveExtention(const QString& name)
 
 const TProjectSectionTable& ProjectSections()
 {
-    // No capability stores anything beyond the version-3 data yet. One that does adds
-    // {SectionTag("ABCD"), read, write} here and documents its section's layout beside its code.
-    static const TProjectSectionTable table;
+    // A capability that stores more adds {SectionTag("ABCD"), read, write} here and documents
+    // its section's layout beside its code.
+    static const TProjectSectionTable table{
+        {CameraSectionTag, ReadCameraSection, WriteCameraSection},
+    };
     return table;
 }
 
