@@ -32,6 +32,8 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
         return {{"--ease", true}};
     case TCliCommand::Convert:
         return {{"--version", true}};
+    case TCliCommand::Camera:
+        return {{"--frames", true}, {"--center", true}, {"--zoom", true}, {"--turn", true}, {"--reset", false}};
     case TCliCommand::Upgrade:
     case TCliCommand::Help:
         break;
@@ -51,6 +53,7 @@ int FileCountOf(TCliCommand command)
         return 3;
     case TCliCommand::Upgrade:
     case TCliCommand::Convert:
+    case TCliCommand::Camera:
         return 2;
     case TCliCommand::Tween:
         return 4;
@@ -74,6 +77,8 @@ TCliCommand CommandNamed(const QString& name)
         return TCliCommand::Convert;
     if (name == QLatin1String("tween"))
         return TCliCommand::Tween;
+    if (name == QLatin1String("camera"))
+        return TCliCommand::Camera;
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
         return TCliCommand::Help;
     throw UsageError(name.isEmpty() ? QStringLiteral("no command given")
@@ -120,7 +125,9 @@ bool ColorsValue(const QString& value)
 
 void SetOption(TCliRequest& request, const QString& name, const QString& value)
 {
-    if (name == QLatin1String("--json"))
+    if (request.Command == TCliCommand::Camera)
+        SetCameraOption(request.Camera, name, value);
+    else if (name == QLatin1String("--json"))
         request.Json = true;
     else if (name == QLatin1String("--delay"))
         request.Delay = IntegerValue(name, value, TGifOptions::MinDelay, TGifOptions::MaxDelay);
@@ -227,6 +234,12 @@ void CheckFiles(const TCliRequest& request)
             throw UsageError(QStringLiteral("the converted file must be written to a .klt or .stk file: %1")
                                  .arg(request.Files[1]));
     }
+    if (request.Command == TCliCommand::Camera) {
+        CheckCameraRequest(request.Camera);
+        if (!HasExtension(request.Files[1], ".klt"))
+            throw UsageError(QStringLiteral("the project with cameras must be written to a .klt file: %1")
+                                 .arg(request.Files[1]));
+    }
     if (request.Command == TCliCommand::Tween && !HasExtension(request.Files[3], ".klt"))
         throw UsageError(QStringLiteral("the project with in-betweens must be written to a .klt file: %1")
                              .arg(request.Files[3]));
@@ -255,6 +268,7 @@ QString UsageText()
         "  kelto-cli convert IN.klt OUT.klt --version 3\n"
         "  kelto-cli convert IN.stk OUT.stk --version 1\n"
         "  kelto-cli tween IN.klt FRAME COUNT OUT.klt [--ease linear|in|out|in-out]\n"
+        "  kelto-cli camera IN.klt OUT.klt --frames A-B (--center X,Y | --zoom Z | --turn D | --reset)...\n"
         "  kelto-cli help\n"
         "\n"
         "  info     summary of a project or figure type file; --json prints one JSON object\n"
@@ -273,6 +287,10 @@ QString UsageText()
         "           only those: the sections of newer versions are dropped and named on standard error\n"
         "  tween    inserts COUNT (1..100) in-betweens after stored frame FRAME (numbered from 1), posed\n"
         "           between it and the next frame with the easing (default linear); IN may be OUT\n"
+        "  camera   sets the camera of stored frames A to B (numbered from 1; A alone for one frame), the\n"
+        "           changes made in the order given: centre at canvas point X,Y; zoom Z per cent (25..1600,\n"
+        "           100 the whole canvas); turn D degrees clockwise (-360..360); reset to the whole canvas.\n"
+        "           A camera move is made by setting the two ends and running tween; IN may be OUT\n"
         "\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 a usage error.\n");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CameraCommand.h"
 #include "project/InBetweens.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ private:
     QString text;
 };
 
-enum class TCliCommand { Help, Info, Export, Render, Upgrade, Convert, Tween };
+enum class TCliCommand { Help, Info, Export, Render, Upgrade, Convert, Tween, Camera };
 
 // One parsed command line. Options are checked for the command they belong to; their values
 // are checked for syntax and range here, against the files later.
@@ -43,6 +44,7 @@ struct TCliRequest {
     std::optional<double> Zoom;          // render
     std::optional<TEasing> Ease;         // tween
     int Version = 0;                     // convert: the version to write (required)
+    TCameraRequest Camera;               // camera: the frames and the changes in order
 };
 
 // The usage text printed with every usage error and by "kelto-cli help".

@@ -273,6 +273,17 @@ void RunTween(const TCliRequest& request, const TCliOutput&)
     OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(project)); });
 }
 
+// ---- camera ----
+
+void RunCamera(const TCliRequest& request, const TCliOutput&)
+{
+    const QString& path = request.Files[0];
+    const QString& out = request.Files[1];
+    const TProjectFileContent loaded = ReadProject(path);
+    ApplyCameraRequest(*loaded.Project, request.Camera, path);
+    OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(*loaded.Project)); });
+}
+
 // ---- export ----
 
 TExportProgress ProgressReporter(const TCliOutput& output)
@@ -376,6 +387,9 @@ void RunCommand(const TCliRequest& request, const TCliOutput& output)
         break;
     case TCliCommand::Tween:
         RunTween(request, output);
+        break;
+    case TCliCommand::Camera:
+        RunCamera(request, output);
         break;
     case TCliCommand::Help:
         Print(output, UsageText().toUtf8());
