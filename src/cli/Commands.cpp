@@ -182,8 +182,11 @@ void RunRender(const TCliRequest& request, const TCliOutput&)
     const float zoom = CheckedZoom(project, request.Zoom.value_or(1.0));
 
     OnFile(out, [&] {
-        const QImage image = zoom == 1.0f ? RenderAsExported(project, number - 1)
+        const QImage drawn = zoom == 1.0f ? RenderAsExported(project, number - 1)
                                           : RenderFrame(project, project.Frames[static_cast<size_t>(number - 1)], zoom);
+        TCameraView camera;
+        const QImage& image = camera.Of(drawn, project.Frames[static_cast<size_t>(number - 1)].Camera,
+                                        project.AnimationWidth, project.AnimationHeight);
         if (image.isNull())
             throw KeltoError(QStringLiteral("there is not enough memory for the picture"));
         WriteFileAtomically(out, HasExtension(out, ".bmp") ? WriteBmp(image) : PngData(image));

@@ -79,9 +79,12 @@ TGifFrameRenderer::TGifFrameRenderer(const TProject& project, int shrink) : proj
 const QImage& TGifFrameRenderer::Render(int index)
 {
     DrawStoredFrame(full, project, index);
-    if (shrink >= 2)
-        ShrinkBitmap(full, reduced, shrink);
-    return output();
+    const QImage& seen = camera.Of(full, project.Frames[static_cast<size_t>(index)].Camera, project.AnimationWidth,
+                                   project.AnimationHeight);
+    if (shrink < 2)
+        return seen;
+    ShrinkBitmap(seen, reduced, shrink);
+    return reduced;
 }
 
 void TGifFrameRenderer::Restart()
@@ -165,10 +168,12 @@ TExportResult ExportBitmaps(const TProject& project, const QString& base, const 
 {
     CheckHasFrames(project);
     QImage canvas = NewExportCanvas(project.AnimationWidth, project.AnimationHeight);
+    TCameraView camera;
     const int frameCount = project.FrameCount();
     for (int k = 0; k < frameCount; ++k) {
         DrawStoredFrame(canvas, project, k);
-        const QByteArray bmp = WriteBmp(canvas);
+        const QByteArray bmp = WriteBmp(camera.Of(canvas, project.Frames[static_cast<size_t>(k)].Camera,
+                                                  project.AnimationWidth, project.AnimationHeight));
         for (const QString& name : FrameFileNames(project, base, options, k))
             WriteFileAtomically(name, bmp);
         if (!Continue(progress, k, frameCount))

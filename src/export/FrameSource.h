@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/Camera.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -35,8 +37,9 @@ public:
 
     // The stored frame now on the canvas (0-based), -1 before the first Next.
     int Index() const { return index; }
-    // The canvas: QImage::Format_RGB32, AnimationWidth x AnimationHeight.
-    const QImage& Image() const { return canvas; }
+    // What the current frame's camera sees of the canvas (the canvas itself for the default
+    // camera): QImage::Format_RGB32, AnimationWidth x AnimationHeight.
+    const QImage& Image() const { return throughCamera ? camera.Picture() : canvas; }
     // When the current frame starts and how long it stays, in milliseconds.
     int64_t StartMs() const { return startMs; }
     int64_t DurationMs() const { return durationMs; }
@@ -45,6 +48,8 @@ public:
 private:
     const TProject& project;
     QImage canvas;
+    TCameraView camera;
+    bool throughCamera = false;
     int intervalMs = 1;
     int64_t totalMs = 0;
     int index = -1;

@@ -72,6 +72,8 @@ void ViewThroughCamera(const QImage& drawn, const TCamera& camera, int width, in
 class TCameraView {
 public:
     const QImage& Of(const QImage& drawn, const TCamera& camera, int width, int height);
+    // The last view made by Of.
+    const QImage& Picture() const { return view; }
 
 private:
     QImage view;

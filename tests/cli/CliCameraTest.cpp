@@ -3,10 +3,12 @@
 #include "cli/CliRun.h"
 #include "core/FileIO.h"
 #include "figure/FigureTypeList.h"
+#include "project/FrameDrawing.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,6 +98,26 @@ TEST_F(CliCamera, AMoveIsTheTwoEndsAndTween)
     EXPECT_DOUBLE_EQ(middle.Y, -20);
     EXPECT_DOUBLE_EQ(middle.Zoom, 2);
     EXPECT_DOUBLE_EQ(middle.Turn, 45);
+}
+
+TEST_F(CliCamera, RenderShowsWhatTheCameraSeesAtItsZoom)
+{
+    ASSERT_EQ(RunCli({"camera", Path("walk.klt"), Path("c.klt"), "--frames", "2", "--center", "90,80", "--zoom", "300",
+                      "--turn", "20"})
+                  .ExitCode,
+              0);
+    const TCamera camera = Load("c.klt")->Frames[1].Camera;
+    for (const QString zoom : {"1", "2"}) {
+        SCOPED_TRACE(zoom.toStdString());
+        ASSERT_EQ(RunCli({"render", Path("c.klt"), "2", Path("c.png"), "--zoom", zoom}).ExitCode, 0);
+        const QImage whole = RenderFrame(project, project.Frames[1], zoom.toFloat());
+        QImage expected;
+        ViewThroughCamera(whole, camera, project.AnimationWidth, project.AnimationHeight, expected);
+        EXPECT_EQ(QImage(Path("c.png")).convertToFormat(QImage::Format_RGB32), expected);
+        // A frame with the default camera renders the whole canvas.
+        ASSERT_EQ(RunCli({"render", Path("c.klt"), "1", Path("d.png"), "--zoom", zoom}).ExitCode, 0);
+        EXPECT_EQ(QImage(Path("d.png")).convertToFormat(QImage::Format_RGB32), whole);
+    }
 }
 
 TEST_F(CliCamera, ValuesOutOfRangeExitWithStatus2AndWriteNothing)
