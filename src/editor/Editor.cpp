@@ -359,6 +359,7 @@ void TEditor::SetFrameRate(int position) { project.FrameRate = std::clamp(positi
 void TEditor::Play()
 {
     EndDrag();
+    playedFrame = -1;
     playback.Start(FrameCount(), editedFrame);
 }
 
@@ -375,6 +376,7 @@ void TEditor::Tick()
     if (tick.FrameToDraw >= 0 && tick.FrameToDraw < FrameCount()) {
         canvas.DrawFrame(project.Frames[static_cast<size_t>(tick.FrameToDraw)]);
         ShowFrameNumber(tick.FrameToDraw);
+        playedFrame = tick.FrameToDraw;
     }
     if (tick.Finished)
         Stop();
