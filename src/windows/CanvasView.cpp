@@ -1,6 +1,7 @@
 #include "windows/CanvasView.h"
 
 #include "editor/Editor.h"
+#include "windows/CameraOverlay.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -145,7 +146,27 @@ void TCanvasView::UpdateCanvasArea(const QRegion& canvasArea) { update(ViewArea(
 
 QPoint TCanvasView::CanvasPixelAt(QPointF position) const
 {
-    return QPoint(static_cast<int>(std::floor(position.x() / zoom)), static_cast<int>(std::floor(position.y() / zoom)));
+    const QPointF p = preview ? PreviewTransform().inverted().map(position) : position / zoom;
+    return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+QTransform TCanvasView::PreviewTransform() const
+{
+    const QSize size = editor.Canvas().Image().size();
+    return CameraTransform(editor.ShownCamera(), size.width(), size.height(), zoom, zoom);
+}
+
+void TCanvasView::SetCameraShown(bool shown)
+{
+    cameraShown = shown;
+    update();
+}
+
+void TCanvasView::SetPreviewThroughCamera(bool on)
+{
+    preview = on;
+    previewImage = QImage();
+    update();
 }
 
 void TCanvasView::PaintCanvas(QPainter& painter, const QImage& canvas, const QRect& area, double zoom)
@@ -187,7 +208,15 @@ void TCanvasView::PaintCanvas(QPainter& painter, const QImage& canvas, const QRe
 void TCanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    PaintCanvas(painter, editor.Canvas().Image(), event->region(), zoom);
+    const QImage& canvas = editor.Canvas().Image();
+    if (preview) {
+        ViewThroughCamera(canvas, editor.ShownCamera(), canvas.width(), canvas.height(), previewImage);
+        PaintCanvas(painter, previewImage, event->region(), zoom);
+        return;
+    }
+    PaintCanvas(painter, canvas, event->region(), zoom);
+    if (cameraShown && !editor.Playing())
+        PaintCameraFrame(painter, editor.Camera(), canvas.size(), zoom);
 }
 
 namespace {
@@ -198,21 +227,30 @@ TPoint ToTPoint(QPoint p) { return TPoint{p.x(), p.y()}; }
 
 void TCanvasView::mousePressEvent(QMouseEvent* event)
 {
-    editor.MouseDown(ToTPoint(CanvasPixelAt(event->position())));
+    const bool cameraTaken = cameraShown && !preview &&
+                             editor.CameraMouseDown(event->position() / zoom, CameraHandleScreenSize / zoom);
+    if (!cameraTaken)
+        editor.MouseDown(ToTPoint(CanvasPixelAt(event->position())));
     if (afterMouse)
         afterMouse();
 }
 
 void TCanvasView::mouseMoveEvent(QMouseEvent* event)
 {
-    editor.MouseMove(ToTPoint(CanvasPixelAt(event->position())));
+    if (editor.CameraDragging())
+        editor.CameraMouseMove(event->position() / zoom);
+    else
+        editor.MouseMove(ToTPoint(CanvasPixelAt(event->position())));
     if (afterMouse)
         afterMouse();
 }
 
 void TCanvasView::mouseReleaseEvent(QMouseEvent* event)
 {
-    editor.MouseUp();
+    if (editor.CameraDragging())
+        editor.CameraMouseUp();
+    else
+        editor.MouseUp();
     if (afterMouse)
         afterMouse();
 }

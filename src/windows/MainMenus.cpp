@@ -80,6 +80,13 @@ void TMainMenus::CreateViewMenus(QMainWindow& window)
     ZoomActualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     ZoomToFit = view->addAction(QStringLiteral("Fit to Window"));
     ZoomToFit->setCheckable(true);
+    view->addSeparator();
+    Camera = view->addAction(QStringLiteral("Camera"));
+    Camera->setCheckable(true);
+    Camera->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    ResetCamera = view->addAction(QStringLiteral("Reset Camera"));
+    PreviewThroughCamera = view->addAction(QStringLiteral("Preview Through Camera"));
+    PreviewThroughCamera->setCheckable(true);
 
     auto* frames = new QMenu(QStringLiteral("F&rames"), &window);
     window.menuBar()->insertMenu(Options, frames);

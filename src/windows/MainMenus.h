@@ -37,6 +37,9 @@ struct TMainMenus {
     QAction* ZoomOut = nullptr;
     QAction* ZoomActualSize = nullptr;
     QAction* ZoomToFit = nullptr;
+    QAction* Camera = nullptr;
+    QAction* ResetCamera = nullptr;
+    QAction* PreviewThroughCamera = nullptr;
     // Frames
     QAction* PreviousFrame = nullptr;
     QAction* FollowingFrame = nullptr;

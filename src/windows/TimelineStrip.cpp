@@ -1,6 +1,7 @@
 #include "windows/TimelineStrip.h"
 
 #include "editor/Editor.h"
+#include "windows/CameraOverlay.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -66,7 +67,13 @@ void TTimelineStrip::paintEvent(QPaintEvent* event)
         if (!place.intersects(area))
             continue;
         painter.fillRect(place, Qt::white);
-        painter.drawImage(place.topLeft(), editor.Thumbnail(i));
+        const QImage thumbnail = editor.Thumbnail(i);
+        painter.drawImage(place.topLeft(), thumbnail);
+        // The thumbnail shows the whole canvas; the camera's frame shows what an export keeps.
+        const TProject& project = editor.Project();
+        PaintCameraOnThumbnail(painter, project.Frames[static_cast<size_t>(i)].Camera,
+                               QSize(project.AnimationWidth, project.AnimationHeight),
+                               QRectF(place.topLeft(), thumbnail.size()));
     }
     if (!marginPending && last >= first) {
         marginPending = true;
