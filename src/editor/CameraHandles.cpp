@@ -1,5 +1,6 @@
 #include "editor/CameraHandles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -13,12 +14,13 @@ double Degrees(QPointF direction) { return std::atan2(direction.y(), direction.x
 
 QPointF CameraTurnHandle(const TCamera& camera, int width, int height, double handleSize)
 {
+    // Inside the frame, so that it stays on the canvas whenever the top edge is: three handle
+    // sizes below the top edge, or half-way to the centre on a small frame.
     const QPolygonF corners = CameraFrame(camera, width, height);
     const QPointF topMiddle = (corners[0] + corners[1]) / 2;
-    const QPointF centre = CameraCenter(camera, width, height);
-    const QPointF outward = topMiddle - centre;
-    const double length = std::hypot(outward.x(), outward.y());
-    return topMiddle + outward * (3 * handleSize / length);
+    const QPointF inward = CameraCenter(camera, width, height) - topMiddle;
+    const double length = std::hypot(inward.x(), inward.y());
+    return topMiddle + inward * (std::min(3 * handleSize, length / 2) / length);
 }
 
 TCameraHandle CameraHandleAt(const TCamera& camera, int width, int height, QPointF p, double handleSize)

@@ -6,16 +6,16 @@
 #include <QPolygonF>
 
 // The camera's frame on the edit canvas with its handles: a drag inside moves the camera, a
-// drag of a corner zooms it about its centre, a drag of the small handle above its top edge
-// turns it. Everything is in canvas coordinates; handle sizes are given in canvas pixels (the
+// drag of a corner zooms it about its centre, a drag of the small round handle just inside the
+// middle of its top edge turns it. Everything is in canvas coordinates; handle sizes are given in canvas pixels (the
 // size on screen divided by the editor's zoom), so the handles keep their size on screen.
 enum class TCameraHandle { None, Inside, Corner, Turn };
 
 // The size of the handles on screen, in pixels.
 inline constexpr double CameraHandleScreenSize = 9;
 
-// The turn handle: above the middle of the camera's top edge (top as the camera sees it), three
-// handle sizes out.
+// The turn handle: below the middle of the camera's top edge (top as the camera sees it), three
+// handle sizes in, or half-way to the centre when the frame is small.
 QPointF CameraTurnHandle(const TCamera& camera, int width, int height, double handleSize);
 
 // The handle under `p`: the turn handle first, then the corners, then the inside.

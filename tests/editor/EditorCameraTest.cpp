@@ -69,9 +69,8 @@ TEST_F(EditorCameraTest, HandlesMoveZoomAndTurnAtEveryEditorZoom)
         const QPointF handle = CameraTurnHandle(editor->Camera(), Project().AnimationWidth,
                                                 Project().AnimationHeight, handleSize);
         const QPointF quarter = centre + QTransform().rotate(90).map(handle - centre);
-        CameraDrag(handle + QPointF(1 / viewZoom, 0), quarter, handleSize);
-        // The press lies a screen pixel beside the handle, which tilts the start by under a degree.
-        EXPECT_NEAR(editor->Camera().Turn, Start.Turn + 90, 1.0);
+        CameraDrag(handle, quarter, handleSize);
+        EXPECT_NEAR(editor->Camera().Turn, Start.Turn + 90, 1e-6);
         EXPECT_EQ(editor->UndoName(), QStringLiteral("Turn Camera"));
 
         // A press outside the frame and its handles takes nothing and records nothing.
