@@ -1,5 +1,7 @@
 // Exports through a camera that moves and turns on every frame against the same exports with
-// the default camera (Arg 0: default camera, Arg 1: moving camera). The target: at most 1.1 x.
+// the default camera (Arg 0: default camera, Arg 1: moving camera, Arg 2: the same camera on
+// every frame, which costs the resampling without changing what the encoders see from frame to
+// frame). The target: at most 1.1 x.
 
 #include "BenchProject.h"
 
@@ -19,13 +21,13 @@ namespace {
 
 // 30 frames of 505 x 425 with five Stickmen; with `moving`, a camera that pans, zooms in and
 // turns a little further on every frame.
-void CameraProject(TProject& project, bool moving)
+void CameraProject(TProject& project, int64_t kind)
 {
     FillBenchProject(project, 30);
-    if (!moving)
-        return;
-    for (int f = 0; f < project.FrameCount(); ++f)
-        project.Frames[size_t(f)].Camera = TCamera{2.0 * f - 30, f - 15.0, 1.0 + 0.05 * f, 3.0 * f - 45};
+    for (int f = 0; f < project.FrameCount() && kind != 0; ++f) {
+        const int at = kind == 1 ? f : 10;
+        project.Frames[size_t(f)].Camera = TCamera{2.0 * at - 30, at - 15.0, 1.0 + 0.05 * at, 3.0 * at - 45};
+    }
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ void CameraProject(TProject& project, bool moving)
 static void BM_FrameSourceThroughCamera(benchmark::State& state)
 {
     TProject project;
-    CameraProject(project, state.range(0) != 0);
+    CameraProject(project, state.range(0));
     for (auto _ : state) {
         TFrameSource frames(project);
         while (frames.Next())
@@ -42,13 +44,13 @@ static void BM_FrameSourceThroughCamera(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * project.FrameCount());
 }
-BENCHMARK(BM_FrameSourceThroughCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameSourceThroughCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The GIF with its optimisations (no merge benefit is lost to the camera: both walk).
 static void BM_GifThroughCamera(benchmark::State& state)
 {
     TProject project;
-    CameraProject(project, state.range(0) != 0);
+    CameraProject(project, state.range(0));
     TGifOptions options;
     for (auto _ : state) {
         const auto image = BuildGif(project, options);
@@ -56,20 +58,20 @@ static void BM_GifThroughCamera(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * project.FrameCount());
 }
-BENCHMARK(BM_GifThroughCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifThroughCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // An animated PNG written to a file.
 static void BM_ApngThroughCamera(benchmark::State& state)
 {
     TProject project;
-    CameraProject(project, state.range(0) != 0);
+    CameraProject(project, state.range(0));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("walk.png"));
     for (auto _ : state)
         ExportApng(project, path, TApngOptions{}, {});
     state.SetItemsProcessed(state.iterations() * project.FrameCount());
 }
-BENCHMARK(BM_ApngThroughCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApngThroughCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Playback through the camera: one frame of 255 Stickmen drawn and seen through a turned
 // camera must take well under the 40 ms of a frame at 25 frames a second.

@@ -2,7 +2,9 @@
 
 #include "core/ByteStream.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -16,6 +18,32 @@ double Held(double value, double low, double high, double fallback)
     if (std::isnan(value))
         return fallback;
     return value < low ? low : value > high ? high : value;
+}
+
+bool Inside(int64_t x, int64_t y, int width, int height)
+{
+    const int64_t column = x >> 32;
+    const int64_t row = y >> 32;
+    return column >= 0 && row >= 0 && column < width && row < height;
+}
+
+// How many of the next `most` samples from (x, y) on lie on the canvas, a sample at (x, y)
+// being on it: the steps are constant, so the run ends where the first axis leaves its range.
+int InsideRun(int64_t x, int64_t y, int64_t stepX, int64_t stepY, int width, int height, int most)
+{
+    const auto stepsWithin = [](int64_t position, int64_t step, int size) -> int64_t {
+        if (step == 0)
+            return INT64_MAX;
+        // The last k with position + k * step inside [0, size << 32).
+        const int64_t room = step > 0 ? (int64_t(size) << 32) - 1 - position : -position;
+        return room / step;
+    };
+    const int64_t run = std::min({stepsWithin(x, stepX, width), stepsWithin(y, stepY, height), int64_t(most) - 1}) + 1;
+    // Guards against rounding at the very edge: the last sample of the run is checked too.
+    int count = static_cast<int>(std::max<int64_t>(run, 0));
+    while (count > 0 && !Inside(x + (count - 1) * stepX, y + (count - 1) * stepY, width, height))
+        --count;
+    return count;
 }
 
 }  // namespace
@@ -125,21 +153,32 @@ void ViewThroughCamera(const QImage& drawn, const TCamera& camera, int width, in
     // from its first pixel and steps by a fixed amount per column.
     const double stepXPerColumn = c;
     const double stepYPerColumn = s * scaleY / scaleX;
+    // Positions in 32.32 fixed point: a shift floors them (negative ones too), and the steps
+    // add up without the drift of repeated floating-point sums over a row.
+    const auto fixed = [](double value) { return static_cast<int64_t>(std::llround(value * 4294967296.0)); };
+    const int64_t stepX = fixed(stepXPerColumn);
+    const int64_t stepY = fixed(stepYPerColumn);
+    const uchar* bits = source.constBits();
+    const qsizetype stride = source.bytesPerLine();
     const QRgb white = qRgb(255, 255, 255);
     for (int j = 0; j < outHeight; ++j) {
         const double v = (j + 0.5) / scaleY - height / 2.0;
         const double u = 0.5 / scaleX - width / 2.0;
-        const double rowX = scaleX * (centre.x() + c * u - s * v);
-        const double rowY = scaleY * (centre.y() + s * u + c * v);
+        int64_t x = fixed(scaleX * (centre.x() + c * u - s * v));
+        int64_t y = fixed(scaleY * (centre.y() + s * u + c * v));
         auto* out = reinterpret_cast<QRgb*>(view.scanLine(j));
-        for (int i = 0; i < outWidth; ++i) {
-            const double x = rowX + i * stepXPerColumn;
-            const double y = rowY + i * stepYPerColumn;
-            if (x >= 0 && y >= 0 && x < outWidth && y < outHeight)
-                out[i] = reinterpret_cast<const QRgb*>(source.constScanLine(int(y)))[int(x)];
-            else
-                out[i] = white;
-        }
+        int i = 0;
+        // White up to the first sample on the canvas, the canvas without checks while the
+        // samples stay on it, then checked pixels to the end of the row (white past the canvas).
+        for (; i < outWidth && !Inside(x, y, outWidth, outHeight); ++i, x += stepX, y += stepY)
+            out[i] = white;
+        const int inside = i + InsideRun(x, y, stepX, stepY, outWidth, outHeight, outWidth - i);
+        for (; i < inside; ++i, x += stepX, y += stepY)
+            out[i] = reinterpret_cast<const QRgb*>(bits + (y >> 32) * stride)[x >> 32];
+        for (; i < outWidth; ++i, x += stepX, y += stepY)
+            out[i] = Inside(x, y, outWidth, outHeight)
+                         ? reinterpret_cast<const QRgb*>(bits + (y >> 32) * stride)[x >> 32]
+                         : white;
     }
 }
 
