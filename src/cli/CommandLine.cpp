@@ -42,6 +42,8 @@ std::vector<TOptionSpec> OptionsOf(TCliCommand command)
                 {"--to", true},     {"--reverse", true},   {"--concat", true}};
     case TCliCommand::Sound:
         return {{"--add", true}, {"--at", true}, {"--volume", true}, {"--remove", true}, {"--list", false}};
+    case TCliCommand::Camera:
+        return {{"--frames", true}, {"--center", true}, {"--zoom", true}, {"--turn", true}, {"--reset", false}};
     case TCliCommand::Upgrade:
     case TCliCommand::Help:
     case TCliCommand::Version:
@@ -62,6 +64,7 @@ int FileCountOf(TCliCommand command)
         return 3;
     case TCliCommand::Upgrade:
     case TCliCommand::Convert:
+    case TCliCommand::Camera:
         return 2;
     case TCliCommand::Tween:
         return 4;
@@ -94,6 +97,8 @@ TCliCommand CommandNamed(const QString& name)
         return TCliCommand::Frames;
     if (name == QLatin1String("sound"))
         return TCliCommand::Sound;
+    if (name == QLatin1String("camera"))
+        return TCliCommand::Camera;
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h"))
         return TCliCommand::Help;
     if (name == QLatin1String("--version"))
@@ -161,7 +166,9 @@ bool ColorsValue(const QString& value)
 
 void SetOption(TCliRequest& request, const QString& name, const QString& value)
 {
-    if (name == QLatin1String("--json"))
+    if (request.Command == TCliCommand::Camera)
+        SetCameraOption(request.Camera, name, value);
+    else if (name == QLatin1String("--json"))
         request.Json = true;
     else if (name == QLatin1String("--delay"))
         request.Delay = IntegerValue(name, value, TGifOptions::MinDelay, TGifOptions::MaxDelay);
@@ -307,6 +314,12 @@ void CheckFiles(const TCliRequest& request)
         CheckFramesRequest(request);
     if (request.Command == TCliCommand::Sound)
         CheckSoundOptions(request);
+    if (request.Command == TCliCommand::Camera) {
+        CheckCameraRequest(request.Camera);
+        if (!HasExtension(request.Files[1], ".klt"))
+            throw UsageError(QStringLiteral("the project with cameras must be written to a .klt file: %1")
+                                 .arg(request.Files[1]));
+    }
     if (request.Command == TCliCommand::Tween && !HasExtension(request.Files[3], ".klt"))
         throw UsageError(QStringLiteral("the project with in-betweens must be written to a .klt file: %1")
                              .arg(request.Files[3]));
@@ -341,6 +354,7 @@ QString UsageText()
         "  kelto-cli sound IN.klt OUT.klt --add FILE --at FRAME [--volume P]\n"
         "  kelto-cli sound IN.klt OUT.klt --remove N\n"
         "  kelto-cli sound IN.klt --list\n"
+        "  kelto-cli camera IN.klt OUT.klt --frames A-B (--center X,Y | --zoom Z | --turn D | --reset)...\n"
         "  kelto-cli help\n"
         "  kelto-cli --version\n"
         "\n"
@@ -371,6 +385,10 @@ QString UsageText()
         "  sound    adds a sound file (WAV, MP3, Ogg Vorbis, Opus, FLAC, AAC/M4A) starting at stored frame\n"
         "           FRAME (numbered from 1) at volume P (0..200 %, default 100), removes clip N (numbered\n"
         "           from 1 as listed), or lists the clips; IN may be OUT. MP4 and WebM exports carry the sound\n"
+        "  camera   sets the camera of stored frames A to B (numbered from 1; A alone for one frame), the\n"
+        "           changes made in the order given: centre at canvas point X,Y; zoom Z per cent (25..1600,\n"
+        "           100 the whole canvas); turn D degrees clockwise (-360..360); reset to the whole canvas.\n"
+        "           A camera move is made by setting the two ends and running tween; IN may be OUT\n"
         "\n"
         "Exit status: 0 success, 1 a file could not be read or written, 2 a usage error.\n");
 }

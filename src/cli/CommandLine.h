@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CameraCommand.h"
 #include "project/InBetweens.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ private:
     QString text;
 };
 
-enum class TCliCommand { Help, Version, Info, Export, Render, Upgrade, Convert, Tween, Frames, Sound };
+enum class TCliCommand { Help, Version, Info, Export, Render, Upgrade, Convert, Tween, Frames, Sound, Camera };
 
 // Stored frames A-B of a command line, numbered from 1 (A <= B).
 struct TCliFrameRange {
@@ -62,6 +63,7 @@ struct TCliRequest {
     std::optional<int> Volume;           // sound --add: percent, 0..200
     std::optional<int> Remove;           // sound --remove: the clip, numbered from 1
     bool List = false;                   // sound --list
+    TCameraRequest Camera;               // camera: the frames and the changes in order
 };
 
 // The usage text printed with every usage error and by "kelto-cli help".

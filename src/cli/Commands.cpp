@@ -195,7 +195,10 @@ void RunRender(const TCliRequest& request, const TCliOutput&)
     const TFrameLook look{request.Smooth.value_or(project.SmoothLines), zoom};
 
     OnFile(out, [&] {
-        const QImage image = RenderAsExported(project, number - 1, look);
+        const QImage drawn = RenderAsExported(project, number - 1, look);
+        TCameraView camera;
+        const QImage& image = camera.Of(drawn, project.Frames[static_cast<size_t>(number - 1)].Camera,
+                                        project.AnimationWidth, project.AnimationHeight);
         if (image.isNull())
             throw KeltoError(QStringLiteral("there is not enough memory for the picture"));
         WriteFileAtomically(out, HasExtension(out, ".bmp") ? WriteBmp(image) : PngData(image));
@@ -316,6 +319,17 @@ void RunSound(const TCliRequest& request, const TCliOutput& output)
         project.Sounds.push_back(std::move(clip));
     }
     OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(project)); });
+}
+
+// ---- camera ----
+
+void RunCamera(const TCliRequest& request, const TCliOutput&)
+{
+    const QString& path = request.Files[0];
+    const QString& out = request.Files[1];
+    const TProjectFileContent loaded = ReadProject(path);
+    ApplyCameraRequest(*loaded.Project, request.Camera, path);
+    OnFile(out, [&] { WriteFileAtomically(out, ProjectFileBytes(*loaded.Project)); });
 }
 
 // ---- export ----
@@ -450,6 +464,9 @@ void RunCommand(const TCliRequest& request, const TCliOutput& output)
         break;
     case TCliCommand::Sound:
         RunSound(request, output);
+        break;
+    case TCliCommand::Camera:
+        RunCamera(request, output);
         break;
     case TCliCommand::Help:
         Print(output, UsageText().toUtf8());

@@ -187,6 +187,24 @@ void WriteFigureTypes(JsonWriter& json, const TProject& project)
     json.EndArray();
 }
 
+// The camera as the camera command takes it: centre in canvas pixels, zoom in per cent, turn
+// in degrees.
+void WriteCamera(JsonWriter& json, const TCamera& camera, const TProject& project)
+{
+    const QPointF centre = CameraCenter(camera, project.AnimationWidth, project.AnimationHeight);
+    json.Key("camera");
+    json.BeginObject();
+    json.Key("default").Bool(camera.IsDefault());
+    json.Key("center");
+    json.BeginArray();
+    json.Double(centre.x());
+    json.Double(centre.y());
+    json.EndArray();
+    json.Key("zoom").Double(camera.Zoom * 100);
+    json.Key("turn").Double(camera.Turn);
+    json.EndObject();
+}
+
 void WriteFrames(JsonWriter& json, const TProject& project)
 {
     json.BeginArray();
@@ -195,6 +213,7 @@ void WriteFrames(JsonWriter& json, const TProject& project)
         json.BeginObject();
         json.Key("repeat").Int(project.FrameRepeats[static_cast<size_t>(i)]);
         json.Key("background").Int(frame.BackgroundIndex);
+        WriteCamera(json, frame.Camera, project);
         json.Key("figures");
         json.BeginArray();
         for (const TFigure& figure : frame.Items)

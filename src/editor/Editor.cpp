@@ -426,6 +426,7 @@ void TEditor::Play()
 {
     EndDrag();
     EndScrub();
+    playedFrame = -1;
     StopSoundClock();
     if (playback.Start(FrameCount(), editedFrame))
         soundClocked = StartSoundClock(playback.PlayFrame());
@@ -475,6 +476,7 @@ void TEditor::Tick()
     if (tick.FrameToDraw >= 0 && tick.FrameToDraw < FrameCount()) {
         canvas.DrawFrame(project.Frames[static_cast<size_t>(tick.FrameToDraw)]);
         ShowFrameNumber(tick.FrameToDraw);
+        playedFrame = tick.FrameToDraw;
     }
     if (tick.Finished)
         Stop();

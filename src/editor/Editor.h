@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CameraHandles.h"
 #include "editor/EditCanvas.h"
 #include "editor/FrameSelection.h"
 #include "editor/Playback.h"
@@ -258,6 +259,22 @@ public:
     // A type the builder or a loader has just added to the list (with its name).
     void FigureTypeAdded(int slot);
 
+    // --- Camera (EditorCamera.cpp) ---------------------------------------------------------
+    // The edited frame's camera. Next Frame carries it on with the poses; every change is one
+    // step of the history.
+    const TCamera& Camera() const { return editedFigures.Camera; }
+    void SetCamera(const TCamera& camera, const QString& stepName = QStringLiteral("Camera"));
+    void ResetCamera();
+    // The camera of the frame the canvas shows: the frame playing, else the edited frame.
+    const TCamera& ShownCamera() const;
+    // Drags of the camera's handles (see CameraHandles.h): `p` in canvas coordinates,
+    // `handleSize` the handles' size in canvas pixels. A press away from the camera takes
+    // nothing and returns false; the step is recorded when the mouse is released.
+    bool CameraMouseDown(QPointF p, double handleSize);
+    void CameraMouseMove(QPointF p);
+    void CameraMouseUp();
+    bool CameraDragging() const { return cameraDrag.has_value(); }
+
     // --- Playback ------------------------------------------------------------------------
     bool Playing() const { return playback.Running(); }
     const TPlayback& Playback() const { return playback; }
@@ -460,4 +477,14 @@ private:
     int stepDepth = 0;
     std::optional<TCanvasState> dragBefore;
     TFrameSelection selection;
+
+    struct TCameraDrag {
+        TCameraHandle Handle = TCameraHandle::None;
+        QPointF From;
+        TCamera Start;
+        TCanvasState Before;
+    };
+    std::optional<TCameraDrag> cameraDrag;
+    // The stored frame playback showed last.
+    int playedFrame = -1;
 };

@@ -62,6 +62,7 @@ void TEditor::NoteTypesAddedFrom(int slot)
 
 void TEditor::FinishDrag()
 {
+    CameraMouseUp();
     if (!dragBefore)
         return;
     TCanvasState before = std::move(*dragBefore);

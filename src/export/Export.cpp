@@ -87,9 +87,12 @@ TGifFrameRenderer::TGifFrameRenderer(const TProject& project, int shrink, const 
 const QImage& TGifFrameRenderer::Render(int index)
 {
     DrawStoredFrame(full, project, index, look);
-    if (shrink >= 2)
-        ShrinkBitmap(full, reduced, shrink);
-    return output();
+    const QImage& seen = camera.Of(full, project.Frames[static_cast<size_t>(index)].Camera, project.AnimationWidth,
+                                   project.AnimationHeight);
+    if (shrink < 2)
+        return seen;
+    ShrinkBitmap(seen, reduced, shrink);
+    return reduced;
 }
 
 void TGifFrameRenderer::Restart()
@@ -175,10 +178,12 @@ TExportResult ExportBitmaps(const TProject& project, const QString& base, const 
     CheckExportLook(project, options.Look);
     const TFrameLook look = FrameLookFor(project, options.Look);
     QImage canvas = NewExportCanvas(project, look);
+    TCameraView camera;
     const int frameCount = project.FrameCount();
     for (int k = 0; k < frameCount; ++k) {
         DrawStoredFrame(canvas, project, k, look);
-        const QByteArray bmp = WriteBmp(canvas);
+        const QByteArray bmp = WriteBmp(camera.Of(canvas, project.Frames[static_cast<size_t>(k)].Camera,
+                                                  project.AnimationWidth, project.AnimationHeight));
         for (const QString& name : FrameFileNames(project, base, options, k))
             WriteFileAtomically(name, bmp);
         if (!Continue(progress, k, frameCount))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/Export.h"
+#include "project/Camera.h"
 
 #include <QImage>
 
@@ -27,8 +28,8 @@ inline bool Continue(const TExportProgress& progress, int step, int stepCount)
 }
 
 // The stored frames in order as the GIF export shows them: drawn onto one canvas of the
-// animation's size (times the look's scale) that is reused, not cleared, from frame to frame, and reduced by the shrink
-// factor when it is 2 or more. Restart goes back to a white canvas, so a second walk over the
+// animation's size (times the look's scale) that is reused, not cleared, from frame to frame, seen
+// through each frame's camera, and reduced by the shrink factor when it is 2 or more. Restart goes back to a white canvas, so a second walk over the
 // frames renders exactly what the first did.
 class TGifFrameRenderer {
 public:
@@ -51,4 +52,5 @@ private:
     int shrink;
     QImage full;
     QImage reduced;
+    TCameraView camera;
 };

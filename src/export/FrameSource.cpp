@@ -38,7 +38,11 @@ bool TFrameSource::Next()
     startMs += durationMs;
     ++index;
     durationMs = DurationOfMs(index);
+    const TFigures& frame = project.Frames[static_cast<size_t>(index)];
     QPainter painter(&canvas);
-    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], look);
+    DrawFrame(painter, project, frame, look);
+    painter.end();
+    throughCamera = !frame.Camera.IsDefault();
+    camera.Of(canvas, frame.Camera, project.AnimationWidth, project.AnimationHeight);
     return true;
 }

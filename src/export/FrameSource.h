@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportLook.h"
+#include "project/Camera.h"
 
 #include <QImage>
 
@@ -37,8 +38,9 @@ public:
 
     // The stored frame now on the canvas (0-based), -1 before the first Next.
     int Index() const { return index; }
-    // The canvas: QImage::Format_RGB32, the animation's size times the scale.
-    const QImage& Image() const { return canvas; }
+    // What the current frame's camera sees of the canvas (the canvas itself for the default
+    // camera): QImage::Format_RGB32, the animation's size times the scale.
+    const QImage& Image() const { return throughCamera ? camera.Picture() : canvas; }
     // When the current frame starts and how long it stays, in milliseconds.
     int64_t StartMs() const { return startMs; }
     int64_t DurationMs() const { return durationMs; }
@@ -48,6 +50,8 @@ private:
     const TProject& project;
     TFrameLook look;
     QImage canvas;
+    TCameraView camera;
+    bool throughCamera = false;
     int intervalMs = 1;
     int64_t totalMs = 0;
     int index = -1;

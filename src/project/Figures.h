@@ -1,6 +1,7 @@
 #pragma once
 
 #include "figure/Figure.h"
+#include "project/Camera.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +14,16 @@ class TFigureTypeList;
 
 // One frame of the animation: its figures in drawing order (index 0 is drawn first, the last
 // index is in front) and the index of its background (0 = plain white, k = background k).
-// The list owns its figures; copies are deep.
+// The list owns its figures; copies are deep. The frame's camera travels with it (copies,
+// Next Frame, undo), but the frame record of project files does not hold it: cameras have a
+// file section of their own (project/CameraSection.h).
 class TFigures {
 public:
     static constexpr int MaxCount = 255;
 
     uint8_t BackgroundIndex = 0;
     std::vector<TFigure> Items;
+    TCamera Camera;
 
     int Count() const { return static_cast<int>(Items.size()); }
     TFigure& operator[](int index) { return Items[static_cast<size_t>(index)]; }

@@ -130,6 +130,7 @@ TFigures InBetweenFrame(const TFigureTypeList& types, const TFigures& a, const T
     const bool secondHalf = t >= 0.5;
     TFigures frame;
     frame.BackgroundIndex = secondHalf ? b.BackgroundIndex : a.BackgroundIndex;
+    frame.Camera = InBetweenCamera(a.Camera, b.Camera, s);
     const int count = std::max(a.Count(), b.Count());
     frame.Items.reserve(static_cast<size_t>(count));
     for (int j = 0; j < count; ++j) {

@@ -20,7 +20,8 @@ class TProject;
 // Figure j of A and figure j of B form a pair when both exist with the same type and the same
 // flip. A pair's root, segment angles (each the shorter way round), scale and colour channels
 // are interpolated at s and the handles and bounds recomputed from them. Any other figure j is
-// shown unchanged: A's while t < 0.5, B's from t >= 0.5, and so is the background.
+// shown unchanged: A's while t < 0.5, B's from t >= 0.5, and so is the background. The camera
+// moves at s too (InBetweenCamera).
 enum class TEasing { Linear, In, Out, InOut };
 
 inline constexpr int MinInBetweens = 1;

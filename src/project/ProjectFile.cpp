@@ -4,6 +4,7 @@
 #include "core/Compression.h"
 #include "core/FileIO.h"
 #include "core/KeltoError.h"
+#include "project/CameraSection.h"
 #include "project/Project.h"
 #include "project/SoundClips.h"
 
@@ -155,6 +156,7 @@ const TProjectSectionTable& ProjectSections()
         {SoundSectionTag, ReadSoundSection, WriteSoundSection},  // project/SoundClips.h
         SmoothSection(),
         TypeStylesSection(),
+        {CameraSectionTag, ReadCameraSection, WriteCameraSection},  // project/CameraSection.h
     };
     return table;
 }

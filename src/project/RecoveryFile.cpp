@@ -33,6 +33,8 @@ TRecovered ReadRecoveryData(const QByteArray& data, int currentFrameRate)
     in.Require(recovered.Edit.EditedFrame >= -1 && recovered.Edit.EditedFrame < recovered.Project->FrameCount());
     recovered.Edit.EditedFigures.LoadFromStream(in, recovered.Project->FigureTypes);
     in.Require(recovered.Edit.EditedFigures.BackgroundIndex < recovered.Project->BackgroundCount());
+    if (!in.AtEnd())
+        recovered.Edit.EditedFigures.Camera = TCamera::Load(in);
     in.Require(in.AtEnd());
     // The edited frame comes back as the editor had it: with its handles.
     recovered.Edit.EditedFigures.Pose(recovered.Project->FigureTypes);
@@ -55,6 +57,8 @@ QByteArray RecoveryData(const TProject& project, const TRecoveredEdit& edit)
     out.U32(static_cast<uint32_t>(projectData.size()));
     out.Bytes(projectData);
     edit.EditedFigures.SaveToStream(out, project.FigureTypes);
+    if (!edit.EditedFigures.Camera.IsDefault())
+        edit.EditedFigures.Camera.Save(out);
     CheckProjectDataSize(data.size());
     return data;
 }

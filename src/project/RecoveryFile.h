@@ -17,6 +17,7 @@ class TProject;
 //   u32 length and the bytes of the project data in the current project file format
 //       (ProjectData: version byte 3 first, or 4 when the project keeps sections)
 //   the edited frame as a frame record of the project file format, naming the project's types
+//   the edited frame's camera record (TCamera::Save), only when it is not the default camera
 inline const QString DamagedRecoveryMessage = QStringLiteral("that recovery file is damaged");
 
 // The editor's state besides the project that a recovery file brings back.

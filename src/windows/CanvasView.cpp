@@ -1,6 +1,7 @@
 #include "windows/CanvasView.h"
 
 #include "editor/Editor.h"
+#include "windows/CameraOverlay.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -164,7 +165,27 @@ void TCanvasView::UpdateCanvasArea(const QRegion& canvasArea) { update(ViewArea(
 
 QPoint TCanvasView::CanvasPixelAt(QPointF position) const
 {
-    return QPoint(static_cast<int>(std::floor(position.x() / zoom)), static_cast<int>(std::floor(position.y() / zoom)));
+    const QPointF p = preview ? PreviewTransform().inverted().map(position) : position / zoom;
+    return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+QTransform TCanvasView::PreviewTransform() const
+{
+    const QSize size = editor.Canvas().Image().size();
+    return CameraTransform(editor.ShownCamera(), size.width(), size.height(), zoom, zoom);
+}
+
+void TCanvasView::SetCameraShown(bool shown)
+{
+    cameraShown = shown;
+    update();
+}
+
+void TCanvasView::SetPreviewThroughCamera(bool on)
+{
+    preview = on;
+    previewImage = QImage();
+    update();
 }
 
 void TCanvasView::PaintCanvas(QPainter& painter, const QImage& canvas, const QRect& area, double zoom)
@@ -208,16 +229,33 @@ void TCanvasView::paintEvent(QPaintEvent* event)
     if (SyncViewScale())
         update();
     QPainter painter(this);
-    const TEditCanvas& canvas = editor.Canvas();
-    if (!canvas.Smooth()) {
-        PaintCanvas(painter, canvas.Image(), event->region(), zoom);
+    const TEditCanvas& editCanvas = editor.Canvas();
+    const QImage& canvas = editCanvas.Image();
+    if (preview) {
+        // Through the camera: what an export shows, scaled to the canvas control.
+        ViewThroughCamera(canvas, editor.ShownCamera(), editor.Project().AnimationWidth, editor.Project().AnimationHeight,
+                          previewImage);
+        if (!editCanvas.Smooth()) {
+            PaintCanvas(painter, previewImage, event->region(), zoom);
+            return;
+        }
+        QImage shown = previewImage;
+        shown.setDevicePixelRatio(1 / ImageZoom());
+        painter.setClipRegion(event->region());
+        painter.drawImage(QPoint(0, 0), shown);
         return;
     }
-    // Drawn at the screen's own resolution: one image pixel per device pixel.
-    QImage shown = canvas.Image();
-    shown.setDevicePixelRatio(1 / ImageZoom());
-    painter.setClipRegion(event->region());
-    painter.drawImage(QPoint(0, 0), shown);
+    if (!editCanvas.Smooth()) {
+        PaintCanvas(painter, canvas, event->region(), zoom);
+    } else {
+        // Drawn at the screen's own resolution: one image pixel per device pixel.
+        QImage shown = canvas;
+        shown.setDevicePixelRatio(1 / ImageZoom());
+        painter.setClipRegion(event->region());
+        painter.drawImage(QPoint(0, 0), shown);
+    }
+    if (cameraShown && !editor.Playing())
+        PaintCameraFrame(painter, editor.Camera(), QSize(editor.Project().AnimationWidth, editor.Project().AnimationHeight), zoom);
 }
 
 namespace {
@@ -228,21 +266,30 @@ TPoint ToTPoint(QPoint p) { return TPoint{p.x(), p.y()}; }
 
 void TCanvasView::mousePressEvent(QMouseEvent* event)
 {
-    editor.MouseDown(ToTPoint(CanvasPixelAt(event->position())));
+    const bool cameraTaken = cameraShown && !preview &&
+                             editor.CameraMouseDown(event->position() / zoom, CameraHandleScreenSize / zoom);
+    if (!cameraTaken)
+        editor.MouseDown(ToTPoint(CanvasPixelAt(event->position())));
     if (afterMouse)
         afterMouse();
 }
 
 void TCanvasView::mouseMoveEvent(QMouseEvent* event)
 {
-    editor.MouseMove(ToTPoint(CanvasPixelAt(event->position())));
+    if (editor.CameraDragging())
+        editor.CameraMouseMove(event->position() / zoom);
+    else
+        editor.MouseMove(ToTPoint(CanvasPixelAt(event->position())));
     if (afterMouse)
         afterMouse();
 }
 
 void TCanvasView::mouseReleaseEvent(QMouseEvent* event)
 {
-    editor.MouseUp();
+    if (editor.CameraDragging())
+        editor.CameraMouseUp();
+    else
+        editor.MouseUp();
     if (afterMouse)
         afterMouse();
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QTransform>
 #include <QWidget>
 
 #include <functional>
@@ -41,8 +42,19 @@ public:
     bool SyncSize();
     // Repaints the part of the control that shows `canvasArea` (canvas pixels).
     void UpdateCanvasArea(const QRegion& canvasArea);
-    // The canvas pixel under a point of the control.
+    // The canvas pixel under a point of the control (through the camera while previewing).
     QPoint CanvasPixelAt(QPointF position) const;
+
+    // View › "Camera": the edited frame's camera drawn over the canvas with its handles, which
+    // take presses on them before the figures do.
+    bool CameraShown() const { return cameraShown; }
+    void SetCameraShown(bool shown);
+    // View › "Preview Through Camera": the control shows what the shown frame's camera sees,
+    // during playback and while editing.
+    bool PreviewThroughCamera() const { return preview; }
+    void SetPreviewThroughCamera(bool on);
+    // Whether the picture depends on the camera, so that every change repaints all of it.
+    bool ShowsCamera() const { return cameraShown || preview; }
 
     // The control pixels that show `canvasArea` at `zoom`.
     static QRect ViewArea(const QRect& canvasArea, double zoom);
@@ -65,8 +77,12 @@ protected:
 private:
     // Control pixels per pixel of the editor's canvas image.
     double ImageZoom() const;
+    QTransform PreviewTransform() const;
 
     TEditor& editor;
     std::function<void()> afterMouse;
     double zoom = 1.0;
+    bool cameraShown = false;
+    bool preview = false;
+    QImage previewImage;
 };

@@ -112,6 +112,10 @@ void TMainForm::ConnectMenus()
     connect(menus->ZoomOut, &QAction::triggered, this, &TMainForm::ZoomOut);
     connect(menus->ZoomActualSize, &QAction::triggered, this, &TMainForm::ZoomActualSize);
     connect(menus->ZoomToFit, &QAction::triggered, this, &TMainForm::ZoomToFit);
+    connect(menus->Camera, &QAction::toggled, this, [this](bool on) { panels->Canvas->SetCameraShown(on); });
+    connect(menus->PreviewThroughCamera, &QAction::toggled, this,
+            [this](bool on) { panels->Canvas->SetPreviewThroughCamera(on); });
+    connect(menus->ResetCamera, &QAction::triggered, this, [this] { RunCommand([this] { editor->ResetCamera(); }); });
     ConnectFrameKeys();
     connect(menus->Insert, &QAction::triggered, this, [this] { RunCommand([this] { editor->InsertFrame(); }); });
     connect(menus->DeleteFrame, &QAction::triggered, this, [this] { RunCommand([this] { editor->DeleteFrame(); }); });
@@ -376,7 +380,9 @@ void TMainForm::UpdateCanvas()
         editor->Canvas().TakeChangedRegion();
     } else {
         const QRegion changed = editor->Canvas().TakeChangedRegion();
-        if (!changed.isEmpty())
+        if (canvas->ShowsCamera())
+            canvas->update();  // the camera may have moved: not only the changed pixels move
+        else if (!changed.isEmpty())
             canvas->UpdateCanvasArea(changed);
     }
 }

@@ -85,6 +85,12 @@ void TMainMenus::CreateViewMenus(QMainWindow& window)
     view->addSeparator();
     ScrubSound = view->addAction(QStringLiteral("Scrub Sound"));
     ScrubSound->setCheckable(true);
+    Camera = view->addAction(QStringLiteral("Camera"));
+    Camera->setCheckable(true);
+    Camera->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    ResetCamera = view->addAction(QStringLiteral("Reset Camera"));
+    PreviewThroughCamera = view->addAction(QStringLiteral("Preview Through Camera"));
+    PreviewThroughCamera->setCheckable(true);
 
     auto* frames = Frames = new QMenu(QStringLiteral("F&rames"), &window);
     window.menuBar()->insertMenu(Options, frames);

@@ -39,6 +39,9 @@ struct TMainMenus {
     QAction* ZoomOut = nullptr;
     QAction* ZoomActualSize = nullptr;
     QAction* ZoomToFit = nullptr;
+    QAction* Camera = nullptr;
+    QAction* ResetCamera = nullptr;
+    QAction* PreviewThroughCamera = nullptr;
     // Frames
     QMenu* Frames = nullptr;
     QAction* PreviousFrame = nullptr;

@@ -1,6 +1,7 @@
 #include "windows/TimelineStrip.h"
 
 #include "editor/Editor.h"
+#include "windows/CameraOverlay.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -126,7 +127,12 @@ void TTimelineStrip::PaintThumbnail(QPainter& painter, int frame)
     else if (editor.Selection().Contains(frame))
         painter.fillRect(band, palette().color(QPalette::Highlight));
     painter.fillRect(place, Qt::white);
-    painter.drawImage(place.topLeft(), editor.Thumbnail(frame));
+    const QImage thumbnail = editor.Thumbnail(frame);
+    painter.drawImage(place.topLeft(), thumbnail);
+    // The thumbnail shows the whole canvas; the camera's frame shows what an export keeps.
+    const TProject& project = editor.Project();
+    PaintCameraOnThumbnail(painter, project.Frames[static_cast<size_t>(frame)].Camera,
+                           QSize(project.AnimationWidth, project.AnimationHeight), QRectF(place.topLeft(), thumbnail.size()));
 
     // The frame number, small, in the lower left corner.
     QFont small = font();

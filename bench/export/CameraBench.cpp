@@ -1,0 +1,93 @@
+// Exports through a camera that moves and turns on every frame against the same exports with
+// the default camera (Arg 0: default camera, Arg 1: moving camera, Arg 2: the same camera on
+// every frame, which costs the resampling without changing what the encoders see from frame to
+// frame). The target: at most 1.1 x.
+
+#include "BenchProject.h"
+
+#include "export/ApngExport.h"
+#include "export/Export.h"
+#include "export/FrameSource.h"
+#include "gif/GIFImage.h"
+#include "project/FrameDrawing.h"
+#include "project/Project.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// 30 frames of 505 x 425 with five Stickmen; with `moving`, a camera that pans, zooms in and
+// turns a little further on every frame.
+void CameraProject(TProject& project, int64_t kind)
+{
+    FillBenchProject(project, 30);
+    for (int f = 0; f < project.FrameCount() && kind != 0; ++f) {
+        const int at = kind == 1 ? f : 10;
+        project.Frames[size_t(f)].Camera = TCamera{2.0 * at - 30, at - 15.0, 1.0 + 0.05 * at, 3.0 * at - 45};
+    }
+}
+
+}  // namespace
+
+// The frames every export reads: drawn and seen through the camera.
+static void BM_FrameSourceThroughCamera(benchmark::State& state)
+{
+    TProject project;
+    CameraProject(project, state.range(0));
+    for (auto _ : state) {
+        TFrameSource frames(project);
+        while (frames.Next())
+            benchmark::DoNotOptimize(frames.Image().constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * project.FrameCount());
+}
+BENCHMARK(BM_FrameSourceThroughCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The GIF with its optimisations (no merge benefit is lost to the camera: both walk).
+static void BM_GifThroughCamera(benchmark::State& state)
+{
+    TProject project;
+    CameraProject(project, state.range(0));
+    TGifOptions options;
+    for (auto _ : state) {
+        const auto image = BuildGif(project, options);
+        benchmark::DoNotOptimize(image->SaveToBytes());
+    }
+    state.SetItemsProcessed(state.iterations() * project.FrameCount());
+}
+BENCHMARK(BM_GifThroughCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// An animated PNG written to a file.
+static void BM_ApngThroughCamera(benchmark::State& state)
+{
+    TProject project;
+    CameraProject(project, state.range(0));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("walk.png"));
+    for (auto _ : state)
+        ExportApng(project, path, TApngOptions{}, {});
+    state.SetItemsProcessed(state.iterations() * project.FrameCount());
+}
+BENCHMARK(BM_ApngThroughCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Playback through the camera: one frame of 255 Stickmen drawn and seen through a turned
+// camera must take well under the 40 ms of a frame at 25 frames a second.
+static void BM_PlaybackFrameThroughCamera(benchmark::State& state)
+{
+    TProject project;
+    FillBenchProject(project, 1, 505, 425, 255);
+    const TFigures& frame = project.Frames[0];
+    const TCamera camera{20, -10, 1.8, 25};
+    QImage canvas = NewCanvas(505, 425);
+    TCameraView view;
+    for (auto _ : state) {
+        QPainter painter(&canvas);
+        DrawFrame(painter, project, frame, 1.0f);
+        painter.end();
+        benchmark::DoNotOptimize(view.Of(canvas, state.range(0) ? camera : TCamera{}, 505, 425).constBits());
+    }
+}
+BENCHMARK(BM_PlaybackFrameThroughCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
