@@ -13,7 +13,6 @@ void TEditor::SetSmoothLines(bool on)
     TChangeEffects effects;
     change->Apply(project, effects);
     NoteChange(std::move(change));
-    projectSaved = false;
     canvas.SetSize(project.AnimationWidth, project.AnimationHeight);
     RebuildAllThumbnails();
     DrawGhostEdit();

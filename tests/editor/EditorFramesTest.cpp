@@ -67,6 +67,7 @@ protected:
         expected.AnimationWidth = Project().AnimationWidth;
         expected.AnimationHeight = Project().AnimationHeight;
         expected.FrameRate = Project().FrameRate;
+        expected.SmoothLines = Project().SmoothLines;
         for (const int i : order)
             expected.AppendFrame(source[static_cast<size_t>(i)], repeats[static_cast<size_t>(i)]);
         return ProjectData(expected);
