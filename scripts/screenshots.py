@@ -33,7 +33,7 @@ NEXT_FRAME = (69, 488)
 EDIT_TYPE = (91, 332)
 CANVAS = (138, 90)
 
-MAIN_TITLE = "^Kelto 3 Beta"
+MAIN_TITLE = " - Kelto 3 Beta$"
 BUILDER_TITLE = "^Stick Figure Builder"
 HANDLE_COLOURS = {"orange": (255, 136, 0)}
 

@@ -43,7 +43,8 @@ public:
     void New();
     void OpenAnimation();
     void OpenRecent(const QString& path);
-    // Projects (.klt) are opened, figure types (.stk) and background pictures loaded.
+    // Projects (.klt) are opened, figure types (.stk) and background pictures loaded; Cancel
+    // at the save question drops the files not yet handled.
     void OpenFiles(const QStringList& paths);
     // The entries of File › "Open Recent", made each time it opens.
     void FillOpenRecentMenu(QMenu& menu);
@@ -58,7 +59,8 @@ public:
     static QStringList DroppedFiles(const QMimeData* data);
 
 private:
-    void OpenProjectFile(const QString& path);
+    // False when the user called the open off at the save question.
+    bool OpenProjectFile(const QString& path);
 
     TEditor& editor;
     TInteraction& interaction;

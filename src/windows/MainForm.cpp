@@ -58,7 +58,6 @@ TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent, TSettin
     fileCommands->SetSettings(settings);
     setAcceptDrops(true);
 
-    setWindowTitle(QStringLiteral("Kelto 3 Beta"));
     QFont windowFont = font();
     windowFont.setPointSize(8);
     setFont(windowFont);
@@ -96,6 +95,8 @@ void TMainForm::ConnectMenus()
     connect(menus->ViewReadMe, &QAction::triggered, this, &TMainForm::ViewReadMeFile1Click);
     connect(menus->About, &QAction::triggered, this, &TMainForm::About1Click);
     connect(menus->CreateFigureType, &QAction::triggered, this, &TMainForm::CreateFigureType1Click);
+    connect(menus->Save, &QAction::triggered, this, [this] { RunCommand([this] { editor->Save(); }); });
+    connect(menus->SaveAs, &QAction::triggered, this, [this] { RunCommand([this] { editor->SaveAs(); }); });
     connect(menus->SaveAnimation, &QAction::triggered, this, &TMainForm::SaveAnimation1Click);
     connect(menus->LoadBackground, &QAction::triggered, this, &TMainForm::LoadBackground1Click);
     connect(menus->LoadFigureType, &QAction::triggered, this, &TMainForm::LoadFigure1Click);
@@ -183,6 +184,8 @@ void TMainForm::ConnectPlayControls()
     connect(panels->RateScrollBar, &QScrollBar::valueChanged, this, [this](int position) {
         editor->SetFrameRate(position);
         timer1->setInterval(editor->FrameRate());
+        panels->ShowFrameRate(editor->FrameRate());
+        ShowProjectName();
     });
     connect(timer1, &QTimer::timeout, this, [this] { RunCommand([this] { editor->Tick(); }); });
 }
@@ -330,6 +333,7 @@ void TMainForm::UpdateControls()
         QSignalBlocker block(panels->RateScrollBar);
         panels->RateScrollBar->setValue(editor->FrameRate());
     }
+    panels->ShowFrameRate(editor->FrameRate());
     timer1->setInterval(editor->FrameRate());
     if (playing && !timer1->isActive())
         timer1->start();
@@ -339,8 +343,16 @@ void TMainForm::UpdateControls()
     UpdateCanvas();
     UpdateTimeline();
     menus->ShowUndoState(*editor, playing);
+    ShowProjectName();
     if (autosave)
         autosave->EditorChanged();
+}
+
+// "walk.klt* - Kelto 3 Beta": the file's name and Qt's unsaved mark in place of the "[*]".
+void TMainForm::ShowProjectName()
+{
+    setWindowTitle(editor->WindowTitle());
+    setWindowModified(!editor->ProjectSaved());
 }
 
 void TMainForm::UpdateCanvas()
@@ -447,8 +459,10 @@ void TMainForm::ScaleSpinEditChange(int value)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (!RunReportingErrors(*interaction, [this] { editor->CloseProject(); })) {
-        // The project could not be written: keep the window so nothing is lost.
+    bool stay = false;
+    if (!RunReportingErrors(*interaction, [this, &stay] { stay = !editor->CloseProject(); }) || stay) {
+        // Cancel at the save question, or the project could not be written: the window stays
+        // so nothing is lost.
         UpdateControls();
         event->ignore();
         return;

@@ -16,12 +16,14 @@
 #include "support/TestApplication.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -77,6 +79,8 @@ QStringList LayoutFaults(QWidget* parent)
 // The title the window manager is given, read back from the X server.
 QString TitleOnScreen(const QWidget* window)
 {
+    // A title just set may still wait in the connection to the X server.
+    QTest::qWait(50);
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
                 {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_NAME")});
@@ -123,7 +127,7 @@ TEST_F(ScreenTest, EveryWindowShowsItsCaptionsWholeAndItsTitleExactly)
     TOptionsForm options(form.Editor(), &form);
     TFigureBuilderForm builder(ui);
     const std::vector<std::pair<QWidget*, QString>> windows = {
-        {&form, QStringLiteral("Kelto 3 Beta")},       {&about, QStringLiteral("About")},
+        {&form, QStringLiteral("Untitled - Kelto 3 Beta")}, {&about, QStringLiteral("About")},
         {&progress, QStringLiteral("Saving Animation")}, {&gifOptions, QStringLiteral("Gif Options")},
         {&options, QStringLiteral("OptionsForm")},     {&builder, QStringLiteral("Stick Figure Builder")},
     };
@@ -133,6 +137,33 @@ TEST_F(ScreenTest, EveryWindowShowsItsCaptionsWholeAndItsTitleExactly)
         EXPECT_EQ(LayoutFaults(window).join(QLatin1Char('\n')).toStdString(), "") << title.toStdString();
         window->hide();
     }
+}
+
+// The real save question on closing: Escape answers Cancel, the window stays with its work,
+// and the title bar shows the unsaved mark.
+TEST_F(ScreenTest, CancelAtTheSaveQuestionKeepsTheWindowAndItsTitleShowsTheUnsavedMark)
+{
+    TMainForm form;  // Qt's own dialogs
+    Show(&form);
+    QTest::mouseClick(form.NextFrameButton(), Qt::LeftButton);
+    EXPECT_EQ(TitleOnScreen(&form).toStdString(), "Untitled* - Kelto 3 Beta");
+
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        // The question may need a moment to come up on a loaded display.
+        for (int wait = 0; wait < 100 && !QApplication::activeModalWidget(); ++wait)
+            QTest::qWait(100);
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        asked = box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(asked, "Kelto 3 Beta");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Editor().FrameCount(), 1);
+    EXPECT_EQ(TitleOnScreen(&form).toStdString(), "Untitled* - Kelto 3 Beta");
 }
 
 TEST_F(ScreenTest, CanvasPixelsAreSolidBlocksOfDevicePixels)

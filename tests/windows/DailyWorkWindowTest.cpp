@@ -1,0 +1,200 @@
+// The main window's everyday file work: Save and Save As, the title with the project's name and
+// the unsaved mark, and Cancel at the save question leaving everything as it was.
+#include "core/FileIO.h"
+#include "editor/Editor.h"
+#include "editor/Playback.h"
+#include "images/BmpCodec.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "windows/MainForm.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestApplication.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using Kind = TScriptedInteraction::TCallKind;
+
+class DailyWorkWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureTestApplication();
+        ASSERT_TRUE(folder.isValid());
+        form = std::make_unique<TMainForm>(&ui);
+        form->SetProgramFolder(folder.path());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(ui.ScriptFinished());
+        // An unsaved project would ask at the end of the test.
+        if (form && form->isVisible()) {
+            ui.AnswerNo();
+            form->close();
+        }
+    }
+
+    TEditor& Editor() { return form->Editor(); }
+    int SaveDialogs() const
+    {
+        return static_cast<int>(std::count_if(ui.Calls().begin(), ui.Calls().end(),
+                                               [](const auto& call) { return call.Kind == Kind::SaveFile; }));
+    }
+    // Adds a frame through the window, leaving the project unsaved.
+    void Edit() { QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton); }
+
+    QTemporaryDir folder;
+    TScriptedInteraction ui;
+    std::unique_ptr<TMainForm> form;
+};
+
+// --- Save, Save As and the title ----------------------------------------------------------------
+
+TEST_F(DailyWorkWindowTest, TitleShowsTheFileNameAndTheUnsavedMark)
+{
+    EXPECT_EQ(form->windowTitle(), "Untitled[*] - Kelto 3 Beta");
+    EXPECT_FALSE(form->isWindowModified());
+    Edit();
+    EXPECT_TRUE(form->isWindowModified());
+
+    ui.AnswerSave(folder.filePath("walk.klt"));
+    form->SaveAction()->trigger();
+    EXPECT_EQ(form->windowTitle(), "walk.klt[*] - Kelto 3 Beta");
+    EXPECT_FALSE(form->isWindowModified());
+    Edit();
+    EXPECT_TRUE(form->isWindowModified());
+    // Undo back to the saved state takes the mark away again.
+    form->UndoAction()->trigger();
+    EXPECT_FALSE(form->isWindowModified());
+}
+
+TEST_F(DailyWorkWindowTest, SaveAsksOnlyForANewProjectAndSaveAsAlways)
+{
+    const QString walk = folder.filePath("walk.klt");
+    Edit();
+    ui.AnswerSave(walk);
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(SaveDialogs(), 1);
+    ASSERT_TRUE(QFileInfo::exists(walk));
+
+    // Ctrl+S again writes the same file without a dialog.
+    Edit();
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(SaveDialogs(), 1);
+    EXPECT_EQ(LoadProject(walk, 50)->FrameCount(), 2);
+    EXPECT_FALSE(form->isWindowModified());
+
+    // Ctrl+Shift+S asks every time, and the project goes on under the new name.
+    const QString run = folder.filePath("run.klt");
+    ui.AnswerSave(run);
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(SaveDialogs(), 2);
+    EXPECT_TRUE(QFileInfo::exists(run));
+    EXPECT_EQ(form->windowTitle(), "run.klt[*] - Kelto 3 Beta");
+
+    // A cancelled Save As writes nothing and keeps the name.
+    Edit();
+    ui.AnswerCancel(Kind::SaveFile);
+    form->SaveAsAction()->trigger();
+    EXPECT_EQ(form->windowTitle(), "run.klt[*] - Kelto 3 Beta");
+    EXPECT_TRUE(form->isWindowModified());
+    EXPECT_EQ(LoadProject(run, 50)->FrameCount(), 2);
+    EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+TEST_F(DailyWorkWindowTest, SaveAnimationNoLongerTakesCtrlS)
+{
+    EXPECT_EQ(form->SaveAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(form->SaveAsAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_TRUE(form->SaveAnimationAction()->shortcut().isEmpty());
+    EXPECT_EQ(form->SaveAsAction()->text(), "Save As...");
+}
+
+TEST_F(DailyWorkWindowTest, SpeedBarShowsFramesASecondAsItMoves)
+{
+    const std::vector<std::pair<int, QString>> cases = {
+        {50, "20 fps"}, {30, "33.3 fps"}, {100, "10 fps"}, {1, "1000 fps"}, {7, "142.9 fps"}};
+    for (const auto& [tick, label] : cases) {
+        form->RateScrollBar()->setValue(tick);
+        EXPECT_EQ(form->RateLabel()->text(), label) << tick;
+        EXPECT_TRUE(form->RateScrollBar()->toolTip().contains(QStringLiteral("(%1 ms a frame)").arg(tick))) << tick;
+    }
+    // Another speed is a change to save, and Undo's speed shows too.
+    EXPECT_TRUE(form->isWindowModified());
+    form->UndoAction()->trigger();
+    EXPECT_EQ(form->RateLabel()->text(), FramesPerSecondText(Editor().FrameRate()) + " fps");
+    EXPECT_EQ(form->RateScrollBar()->value(), Editor().FrameRate());
+}
+
+// --- Cancel at the save question ----------------------------------------------------------------
+
+TEST_F(DailyWorkWindowTest, CancelOnCloseKeepsTheWindowAndTheProject)
+{
+    Edit();
+    Edit();
+    ui.AnswerCancel(Kind::Question);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Editor().FrameCount(), 2);
+    EXPECT_TRUE(form->isWindowModified());
+
+    // Exit asks again; Yes with a cancelled save dialog keeps the window too.
+    ui.AnswerYes();
+    ui.AnswerCancel(Kind::SaveFile);
+    form->ExitAction()->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(ui.Questions(), QStringList(2, TEditor::SaveQuestion));
+}
+
+TEST_F(DailyWorkWindowTest, CancelAbandonsNewOpenAndDroppedFiles)
+{
+    // A saved project with three frames, a picture, and then unsaved work of two frames.
+    for (int i = 0; i < 3; ++i)
+        Editor().NextFrame();
+    Editor().SaveProject(folder.filePath("three"));
+    const QString three = folder.filePath("three.klt");
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString sky = folder.filePath("sky.bmp");
+    WriteFileAtomically(sky, WriteBmp(picture));
+    form->NewAction()->trigger();
+    Edit();
+    Edit();
+    const QStringList backgrounds = Editor().BackgroundNames();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+        {"New", [&] { form->NewAction()->trigger(); }},
+        {"Open", [&] {
+             ui.AnswerOpen(three);
+             form->OpenAnimationAction()->trigger();
+         }},
+        {"Open Recent", [&] { form->OpenRecent(three); }},
+        {"drop", [&] { form->OpenFiles({three, sky}); }},
+    };
+    for (const auto& [name, command] : commands) {
+        ui.AnswerCancel(Kind::Question);
+        command();
+        EXPECT_TRUE(ui.ScriptFinished()) << name;
+        EXPECT_EQ(Editor().FrameCount(), 2) << name;
+        EXPECT_TRUE(Editor().ProjectFileName().isEmpty()) << name;
+        EXPECT_EQ(Editor().BackgroundNames(), backgrounds) << name;
+        EXPECT_TRUE(form->isWindowModified()) << name;
+    }
+    EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('\n').toStdString();
+}
+
+}  // namespace
