@@ -28,7 +28,7 @@ public:
     {
         return inner.AskInBetweens(initial);
     }
-    void OpenExternally(const QString& pathOrUrl) override { inner.OpenExternally(pathOrUrl); }
+    bool OpenExternally(const QString& pathOrUrl) override { return inner.OpenExternally(pathOrUrl); }
 
     // The settings key under which the folder for dialogs with this filter is kept.
     static QString KeyFor(const QString& filter);

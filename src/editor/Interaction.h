@@ -75,7 +75,8 @@ public:
     // The in-betweens dialog, starting from `initial`; nothing when cancelled.
     virtual std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice& initial) = 0;
     // Hands a file or web address to the desktop, which opens it with its associated program.
-    virtual void OpenExternally(const QString& pathOrUrl) = 0;
+    // False when the desktop has no program for it (nothing visible happened).
+    virtual bool OpenExternally(const QString& pathOrUrl) = 0;
 };
 
 // Runs a command at a window's command boundary: an error it raises is shown as a message and

@@ -8,6 +8,7 @@
 #include "windows/ExportOptionsForms.h"
 #include "windows/GifOptionsForm.h"
 #include "windows/ProgressForm.h"
+#include "windows/ReadMeWindow.h"
 #include "windows/SaveAnimationCommand.h"
 
 #include <QApplication>
@@ -199,8 +200,20 @@ void TFileCommands::LoadSprite()
 void TFileCommands::ViewReadMe()
 {
     const QString path = QDir(ProgramFolder()).filePath(QStringLiteral("ReadMe.txt"));
-    if (QFileInfo::exists(path))
-        interaction.OpenExternally(path);
-    else
+    if (!QFileInfo::exists(path)) {
         interaction.ShowMessage(QStringLiteral("ReadMe file not found in executable folder"));
+        return;
+    }
+    if (interaction.OpenExternally(path))
+        return;
+    // No program on this desktop opens text files: Kelto shows the ReadMe itself.
+    if (!readMeWindow)
+        readMeWindow = new TReadMeWindow(&window);
+    if (!readMeWindow->LoadFile(path)) {
+        interaction.ShowMessage(QStringLiteral("cannot read %1").arg(path));
+        return;
+    }
+    readMeWindow->show();
+    readMeWindow->raise();
+    readMeWindow->activateWindow();
 }

@@ -14,6 +14,7 @@ class TExportOptionsForms;
 class TGifOptionsForm;
 class TInteraction;
 class TProgressForm;
+class TReadMeWindow;
 class TRecentFiles;
 class TSettings;
 
@@ -53,7 +54,9 @@ public:
     void LoadBackground();
     void LoadFigureTypes();
     void LoadSprite();
+    // The desktop's program for text files, or Kelto's own ReadMe window when there is none.
     void ViewReadMe();
+    TReadMeWindow* ReadMeWindow() const { return readMeWindow; }
 
     // The local files of a drop that the window can open.
     static QStringList DroppedFiles(const QMimeData* data);
@@ -73,4 +76,5 @@ private:
     TProgressForm* progressForm = nullptr;
     TGifOptionsForm* gifOptionsForm = nullptr;
     std::unique_ptr<TExportOptionsForms> exportOptionsForms;  // video, animated PNG and WebP
+    TReadMeWindow* readMeWindow = nullptr;                    // made when first needed
 };

@@ -383,6 +383,7 @@ void TMainForm::LoadBackground1Click() { fileCommands->LoadBackground(); }
 void TMainForm::LoadFigure1Click() { fileCommands->LoadFigureTypes(); }
 void TMainForm::LoadSprite1Click() { fileCommands->LoadSprite(); }
 void TMainForm::ViewReadMeFile1Click() { fileCommands->ViewReadMe(); }
+TReadMeWindow* TMainForm::ReadMeWindow() const { return fileCommands->ReadMeWindow(); }
 void TMainForm::Exit1Click() { close(); }
 
 void TMainForm::Options1Click()

@@ -41,6 +41,7 @@ class TExportOptionsForms;
 class TGifOptionsForm;
 class TOptionsForm;
 class TProgressForm;
+class TReadMeWindow;
 class TRecentFiles;
 class TSettings;
 class TTimelineStrip;
@@ -177,6 +178,8 @@ public:
     QScrollArea* ScrollBox2() const { return panels->CanvasBox; }
     QFrame* Bevel1() const { return panels->Bevel; }
     TTimelineStrip* TimelineStrip() const { return panels->Timeline; }
+    // Kelto's own ReadMe window, once "View ReadMe File" needed it.
+    TReadMeWindow* ReadMeWindow() const;
 
 signals:
     // The window has closed (after the save question); the program ends.

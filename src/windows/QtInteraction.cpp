@@ -165,8 +165,8 @@ std::optional<TInteraction::TInBetweenChoice> TQtInteraction::AskInBetweens(cons
     return dialog.Choice();
 }
 
-void TQtInteraction::OpenExternally(const QString& pathOrUrl)
+bool TQtInteraction::OpenExternally(const QString& pathOrUrl)
 {
     const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }

@@ -21,7 +21,7 @@ public:
     std::optional<TColor> ChooseColor(TColor initial) override;
     std::optional<QString> PromptText(const QString& title, const QString& label, const QString& initial) override;
     std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice& initial) override;
-    void OpenExternally(const QString& pathOrUrl) override;
+    bool OpenExternally(const QString& pathOrUrl) override;
 
 private:
     QWidget* parent;

@@ -167,9 +167,13 @@ public:
         return answer.InBetweens;
     }
 
-    void OpenExternally(const QString& pathOrUrl) override
+    // Whether the desktop has a program for what is opened externally (true unless set).
+    void SetDesktopOpens(bool opens) { desktopOpens = opens; }
+
+    bool OpenExternally(const QString& pathOrUrl) override
     {
         calls.push_back(TCall{TCallKind::OpenExternally, pathOrUrl});
+        return desktopOpens;
     }
 
 private:
@@ -227,4 +231,5 @@ private:
 
     std::deque<Answer> script;
     std::vector<TCall> calls;
+    bool desktopOpens = true;
 };

@@ -7,12 +7,14 @@
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "windows/MainForm.h"
+#include "windows/ReadMeWindow.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -195,6 +197,46 @@ TEST_F(DailyWorkWindowTest, CancelAbandonsNewOpenAndDroppedFiles)
         EXPECT_TRUE(form->isWindowModified()) << name;
     }
     EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('\n').toStdString();
+}
+
+// --- Help › "View ReadMe File" ----------------------------------------------------------------
+
+TEST_F(DailyWorkWindowTest, ReadMeOpensInKeltosOwnWindowWhenTheDesktopCannot)
+{
+    const QString path = folder.filePath("ReadMe.txt");
+    WriteFileAtomically(path, QByteArray("Kelto\n\nFile > Save (Ctrl+S)\n"));
+
+    // With a program for text files the desktop shows it.
+    form->ViewReadMeAction()->trigger();
+    EXPECT_EQ(ui.Opened(), QStringList{path});
+    EXPECT_EQ(form->ReadMeWindow(), nullptr);
+
+    ui.SetDesktopOpens(false);
+    form->ViewReadMeAction()->trigger();
+    TReadMeWindow* window = form->ReadMeWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->TextView()->isReadOnly());
+    EXPECT_EQ(window->TextView()->toPlainText(), "Kelto\n\nFile > Save (Ctrl+S)\n");
+
+    // Shown again after it was closed, with the file as it is now; never a second window.
+    window->close();
+    WriteFileAtomically(path, QByteArray("changed"));
+    form->ViewReadMeAction()->trigger();
+    EXPECT_EQ(form->ReadMeWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->TextView()->toPlainText(), "changed");
+    EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+TEST_F(DailyWorkWindowTest, ReadMeWindowShowsOnlyTheStartOfAHugeFile)
+{
+    const QString path = folder.filePath("ReadMe.txt");
+    WriteFileAtomically(path, QByteArray(TReadMeWindow::MaxTextBytes + 4096, 'a'));
+    ui.SetDesktopOpens(false);
+    form->ViewReadMeAction()->trigger();
+    ASSERT_NE(form->ReadMeWindow(), nullptr);
+    EXPECT_EQ(form->ReadMeWindow()->TextView()->toPlainText().size(), TReadMeWindow::MaxTextBytes);
 }
 
 }  // namespace
