@@ -15,6 +15,7 @@
 #include "windows/OptionsForm.h"
 #include "windows/QtInteraction.h"
 #include "windows/TimelineStrip.h"
+#include "windows/WindowPlace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,7 +74,7 @@ TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent, TSettin
     resize(static_cast<int>(TMainPanels::DesignClientWidth * designScale),
            static_cast<int>(TMainPanels::DesignClientHeight * designScale) + menuBar()->sizeHint().height());
     if (settings)
-        restoreGeometry(settings->Bytes(QStringLiteral("MainWindow/Geometry")));
+        WindowPlace::Restore(*this, *settings, QStringLiteral("MainWindow"));
     qApp->installEventFilter(this);
     UpdateControls();
 }
@@ -476,7 +477,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         recovery->Remove();
     }
     if (settings) {
-        settings->Set(QStringLiteral("MainWindow/Geometry"), saveGeometry());
+        WindowPlace::Save(*this, *settings, QStringLiteral("MainWindow"));
         settings->Sync();
     }
     if (optionsForm)

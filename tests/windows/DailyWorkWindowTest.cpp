@@ -3,11 +3,14 @@
 #include "core/FileIO.h"
 #include "editor/Editor.h"
 #include "editor/Playback.h"
+#include "editor/Settings.h"
 #include "images/BmpCodec.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "windows/FileCommands.h"
 #include "windows/MainForm.h"
 #include "windows/ReadMeWindow.h"
+#include "windows/WindowPlace.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
@@ -197,6 +200,56 @@ TEST_F(DailyWorkWindowTest, CancelAbandonsNewOpenAndDroppedFiles)
         EXPECT_TRUE(form->isWindowModified()) << name;
     }
     EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('\n').toStdString();
+}
+
+TEST_F(DailyWorkWindowTest, ADroppedPngBecomesABackground)
+{
+    QImage picture(Editor().Project().AnimationWidth, Editor().Project().AnimationHeight, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString path = folder.filePath("Sky.PNG");
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(folder.filePath("notes.txt"))});
+    EXPECT_EQ(TFileCommands::DroppedFiles(&data), QStringList{path});
+    form->OpenFiles({path});
+    EXPECT_TRUE(Editor().BackgroundNames().contains(QStringLiteral("sky.png")));
+    EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('\n').toStdString();
+}
+
+// --- The window's place between runs -----------------------------------------------------------
+
+// Saving, restoring in a new window and saving again gives the same place: it does not creep.
+TEST_F(DailyWorkWindowTest, WindowComesBackExactlyWhereItWas)
+{
+    TSettings settings(folder.filePath("place.ini"));
+    const QRect place(137, 91, 900, 640);
+    {
+        TMainForm first(&ui, nullptr, &settings);
+        first.show();
+        first.setGeometry(place);
+        WindowPlace::Save(first, settings, QStringLiteral("MainWindow"));
+    }
+    const QString stored = settings.String(QStringLiteral("MainWindow/Rect"));
+    EXPECT_EQ(stored, "137,91,900,640");
+    for (int run = 0; run < 3; ++run) {
+        TMainForm again(&ui, nullptr, &settings);
+        again.show();
+        EXPECT_EQ(again.geometry(), place) << run;
+        WindowPlace::Save(again, settings, QStringLiteral("MainWindow"));
+        EXPECT_EQ(settings.String(QStringLiteral("MainWindow/Rect")), stored) << run;
+    }
+}
+
+TEST_F(DailyWorkWindowTest, AnImplausibleStoredPlaceIsIgnored)
+{
+    TSettings settings(folder.filePath("place.ini"));
+    const QRect made = TMainForm(&ui).geometry();
+    for (const char* text : {"", "1,2,3", "a,b,c,d", "10,10,0,0", "10,10,-5,300", "-100000,-100000,800,600",
+                             "0,0,100000000,600"}) {
+        settings.Set(QStringLiteral("MainWindow/Rect"), QString::fromLatin1(text));
+        TMainForm again(&ui, nullptr, &settings);
+        EXPECT_EQ(again.geometry().size(), made.size()) << text;
+    }
 }
 
 // --- Help › "View ReadMe File" ----------------------------------------------------------------

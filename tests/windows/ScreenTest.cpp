@@ -8,6 +8,7 @@
 #include "windows/CanvasView.h"
 #include "windows/DesignFit.h"
 #include "editor/Editor.h"
+#include "editor/Settings.h"
 #include "windows/GifOptionsForm.h"
 #include "windows/MainForm.h"
 #include "windows/OptionsForm.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
@@ -164,6 +166,29 @@ TEST_F(ScreenTest, CancelAtTheSaveQuestionKeepsTheWindowAndItsTitleShowsTheUnsav
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Editor().FrameCount(), 1);
     EXPECT_EQ(TitleOnScreen(&form).toStdString(), "Untitled* - Kelto 3 Beta");
+}
+
+// Without a window manager there is no frame: the window must still come back exactly where it
+// was, run after run, instead of a frame's height lower each time.
+TEST_F(ScreenTest, WindowPlaceRoundTripsWithoutAWindowManager)
+{
+    QTemporaryDir folder;
+    TSettings settings(folder.filePath(QStringLiteral("place.ini")));
+    const QRect place(60, 80, 700, 520);
+    {
+        TMainForm first(&ui, nullptr, &settings);
+        first.setGeometry(place);
+        Show(&first);
+        first.close();
+    }
+    const QString stored = settings.String(QStringLiteral("MainWindow/Rect"));
+    for (int run = 0; run < 3; ++run) {
+        TMainForm again(&ui, nullptr, &settings);
+        Show(&again);
+        EXPECT_EQ(again.geometry(), place) << run;
+        again.close();
+        EXPECT_EQ(settings.String(QStringLiteral("MainWindow/Rect")).toStdString(), stored.toStdString()) << run;
+    }
 }
 
 TEST_F(ScreenTest, CanvasPixelsAreSolidBlocksOfDevicePixels)
