@@ -28,6 +28,10 @@ public:
     {
         return inner.AskInBetweens(initial);
     }
+    std::optional<int> AskChoice(const QString& text, const QStringList& choices) override
+    {
+        return inner.AskChoice(text, choices);
+    }
     bool OpenExternally(const QString& pathOrUrl) override { return inner.OpenExternally(pathOrUrl); }
 
     // The settings key under which the folder for dialogs with this filter is kept.

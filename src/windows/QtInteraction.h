@@ -22,6 +22,7 @@ public:
     std::optional<QString> PromptText(const QString& title, const QString& label, const QString& initial) override;
     std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice& initial) override;
     bool OpenExternally(const QString& pathOrUrl) override;
+    std::optional<int> AskChoice(const QString& text, const QStringList& choices) override;
 
 private:
     QWidget* parent;

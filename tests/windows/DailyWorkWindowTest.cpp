@@ -2,6 +2,8 @@
 // the unsaved mark, and Cancel at the save question leaving everything as it was.
 #include "core/FileIO.h"
 #include "editor/Editor.h"
+#include "editor/EditCanvas.h"
+#include "editor/Loaders.h"
 #include "editor/Playback.h"
 #include "editor/Settings.h"
 #include "images/BmpCodec.h"
@@ -9,17 +11,23 @@
 #include "project/ProjectFile.h"
 #include "windows/FileCommands.h"
 #include "windows/MainForm.h"
+#include "windows/QtInteraction.h"
 #include "windows/ReadMeWindow.h"
 #include "windows/WindowPlace.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -214,6 +222,51 @@ TEST_F(DailyWorkWindowTest, ADroppedPngBecomesABackground)
     form->OpenFiles({path});
     EXPECT_TRUE(Editor().BackgroundNames().contains(QStringLiteral("sky.png")));
     EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('\n').toStdString();
+}
+
+// --- A background of another size ------------------------------------------------------------
+
+TEST_F(DailyWorkWindowTest, ADroppedPictureOfAnotherSizeIsFittedAsChosen)
+{
+    Edit();  // a stored frame: the canvas keeps its size
+    QImage picture(50, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = folder.filePath("tall.png");
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    ui.AnswerChoice(static_cast<int>(TBackgroundFit::FitInside));
+    form->OpenFiles({path});
+    ASSERT_EQ(ui.Calls().back().Kind, Kind::Choice);
+    EXPECT_EQ(ui.Calls().back().Text, TLoaders::FitQuestion);
+    EXPECT_EQ(form->BackComboBox()->currentText(), "tall.png");
+    const QImage shown = Editor().Canvas().Image();
+    // Fitted whole: red down the middle, white margins left and right.
+    EXPECT_EQ(shown.pixel(shown.width() / 2, 5) | 0xFF000000, 0xFFFF0000);
+    EXPECT_EQ(shown.pixel(2, 5) | 0xFF000000, 0xFFFFFFFF);
+}
+
+// Qt's question: a button for each choice, Escape for Cancel.
+TEST_F(DailyWorkWindowTest, TheChoiceQuestionAnswersTheButtonPressed)
+{
+    TQtInteraction qt(form.get());
+    const auto answer = [&](const std::function<void(QMessageBox&)>& press) {
+        QTimer::singleShot(0, [&] {
+            for (int wait = 0; wait < 100 && !QApplication::activeModalWidget(); ++wait)
+                QTest::qWait(20);
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                press(*box);
+        });
+        return qt.AskChoice(TLoaders::FitQuestion, TLoaders::FitChoices);
+    };
+    const auto click = [](const QString& caption) {
+        return [caption](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons())
+                if (button->text() == caption)
+                    button->click();
+        };
+    };
+    EXPECT_EQ(answer(click("Fit Inside")), 1);
+    EXPECT_EQ(answer(click("Fill")), 2);
+    EXPECT_EQ(answer([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }), std::nullopt);
 }
 
 // --- The window's place between runs -----------------------------------------------------------
