@@ -45,12 +45,3 @@ TPlayback::TTick TPlayback::Tick(const std::vector<uint16_t>& repeats, bool repe
     }
     return result;
 }
-
-QString FramesPerSecondText(int tickMs)
-{
-    if (tickMs <= 0)
-        return QStringLiteral("0");
-    if (1000 % tickMs == 0)
-        return QString::number(1000 / tickMs);
-    return QString::number(1000.0 / tickMs, 'f', 1);
-}

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +27,3 @@ private:
     int playFrame = 0;
     uint16_t playTick = 0;
 };
-
-// The frames a second of a playback tick of `tickMs` milliseconds, as people read it: "20" for
-// 50, "33.3" for 30.
-QString FramesPerSecondText(int tickMs);

@@ -1,7 +1,7 @@
 #include "windows/MainPanels.h"
 
 #include "editor/Editor.h"
-#include "editor/Playback.h"
+#include "export/Export.h"
 #include "windows/CanvasView.h"
 #include "windows/MainMenus.h"
 #include "windows/TimelineStrip.h"

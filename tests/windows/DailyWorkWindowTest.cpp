@@ -4,7 +4,7 @@
 #include "editor/Editor.h"
 #include "editor/EditCanvas.h"
 #include "editor/Loaders.h"
-#include "editor/Playback.h"
+#include "export/Export.h"
 #include "editor/Settings.h"
 #include "images/BmpCodec.h"
 #include "project/Project.h"
@@ -22,6 +22,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -33,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <functional>
 
 namespace {
@@ -193,13 +197,15 @@ TEST_F(DailyWorkWindowTest, CancelAbandonsNewOpenAndDroppedFiles)
         {"New", [&] { form->NewAction()->trigger(); }},
         {"Open", [&] {
              ui.AnswerOpen(three);
+             ui.AnswerCancel(Kind::Question);
              form->OpenAnimationAction()->trigger();
          }},
         {"Open Recent", [&] { form->OpenRecent(three); }},
         {"drop", [&] { form->OpenFiles({three, sky}); }},
     };
     for (const auto& [name, command] : commands) {
-        ui.AnswerCancel(Kind::Question);
+        if (std::string(name) != "Open")
+            ui.AnswerCancel(Kind::Question);
         command();
         EXPECT_TRUE(ui.ScriptFinished()) << name;
         EXPECT_EQ(Editor().FrameCount(), 2) << name;
@@ -264,9 +270,9 @@ TEST_F(DailyWorkWindowTest, TheChoiceQuestionAnswersTheButtonPressed)
                     button->click();
         };
     };
-    EXPECT_EQ(answer(click("Fit Inside")), 1);
-    EXPECT_EQ(answer(click("Fill")), 2);
-    EXPECT_EQ(answer([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }), std::nullopt);
+    EXPECT_EQ(answer(click("Fit Inside")).value_or(-1), 1);
+    EXPECT_EQ(answer(click("Fill")).value_or(-1), 2);
+    EXPECT_FALSE(answer([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }).has_value());
 }
 
 // --- The window's place between runs -----------------------------------------------------------
