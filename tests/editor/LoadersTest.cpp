@@ -262,11 +262,12 @@ TEST_F(LoadersTest, CancelAtTheFitQuestionLoadsNothingAndAJpegStaysAJpeg)
     Project().AnimationHeight = 40;
     StoreOneFrame();
     WriteFileAtomically(Path("sky.jpg"), EncodeJpeg(TwoColours(20, 10, 10, Red, Blue, false), 90));
+    const QString lastStep = editor->UndoName();
     ui.AnswerOpen(Path("sky.jpg"));
     ui.AnswerCancel(TScriptedInteraction::TCallKind::Choice);
     loaders->LoadBackground();
     EXPECT_EQ(Project().BackgroundCount(), 1);
-    EXPECT_FALSE(editor->CanUndo());
+    EXPECT_EQ(editor->UndoName(), lastStep);
 
     ui.AnswerOpen(Path("sky.jpg"));
     ui.AnswerChoice(static_cast<int>(TBackgroundFit::FitInside));

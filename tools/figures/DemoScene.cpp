@@ -23,7 +23,7 @@ enum TActor { Tree, Bird, Ball, Dog, Woman, Stickman };
 const TPlacement Scene[] = {
     {QStringLiteral("tree.stk"), {450, 405}, 0x2E7D1B},
     {QStringLiteral("bird.stk"), {390, 373}, 0xC06515},
-    {QStringLiteral("ball.stk"), {55, 381}, 0x2F2FD3},
+    {QStringLiteral("ball.stk"), {110, 381}, 0x2F2FD3},
     {QStringLiteral("dog.stk"), {440, 361}, 0x2B5A8B},
     {QStringLiteral("woman.stk"), {200, 313}, 0x9A1B6A},
     {QString(), {40, 313}, 0x000000},
@@ -35,7 +35,7 @@ constexpr int KeyFrames = 9;
 constexpr int InBetweensPerStep = 8;
 constexpr double StickmanStep = 52;  // pixels a step
 constexpr double DogStep = -46;      // the dog runs the other way
-constexpr double BallStep = 24;
+constexpr double BallStep = 20;
 constexpr double BallRadius = 24;
 
 int LibraryType(TProject& project, const QString& fileName)
