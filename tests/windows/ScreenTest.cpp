@@ -17,6 +17,7 @@
 #include "support/TestApplication.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QGroupBox>
