@@ -23,17 +23,17 @@ enum TActor { Tree, Bird, Ball, Dog, Woman, Stickman };
 const TPlacement Scene[] = {
     {QStringLiteral("tree.stk"), {450, 405}, 0x2E7D1B},
     {QStringLiteral("bird.stk"), {390, 373}, 0xC06515},
-    {QStringLiteral("ball.stk"), {110, 381}, 0x2F2FD3},
+    {QStringLiteral("ball.stk"), {190, 381}, 0x2F2FD3},
     {QStringLiteral("dog.stk"), {440, 361}, 0x2B5A8B},
     {QStringLiteral("woman.stk"), {200, 313}, 0x9A1B6A},
-    {QString(), {40, 313}, 0x000000},
+    {QString(), {118, 313}, 0x000000},
 };
 
 // Key poses, one a step apart, and the in-betweens the model makes between each two: at the
 // default speed of 20 frames a second the walk lasts about four seconds.
 constexpr int KeyFrames = 9;
 constexpr int InBetweensPerStep = 8;
-constexpr double StickmanStep = 52;  // pixels a step
+constexpr double StickmanStep = 40;  // pixels a step
 constexpr double DogStep = -46;      // the dog runs the other way
 constexpr double BallStep = 20;
 constexpr double BallRadius = 24;
@@ -61,7 +61,7 @@ enum TStickmanSegment { UpperArmLeft = 2, UpperArmRight, ForearmLeft, ForearmRig
 void PoseWalk(TFigure& figure, const TFigureTypeList& types, int side)
 {
     constexpr double down = std::numbers::pi / 2;
-    constexpr double legSwing = 0.4;
+    constexpr double legSwing = 0.3;
     constexpr double armSwing = 0.45;
     const double left = down - side * legSwing;
     const double right = down + side * legSwing;
@@ -109,13 +109,16 @@ TFigures KeyFrame(TProject& project, int k)
         TFigure figure = Placed(project, p);
         const auto actor = static_cast<TActor>(&p - Scene);
         if (actor == Stickman) {
+            // He starts from the library's standing pose, then strides.
             figure.MoveBy(FloatPoint(static_cast<float>(k * StickmanStep), 0));
-            PoseWalk(figure, types, k % 2 == 0 ? 1 : -1);
+            if (k > 0)
+                PoseWalk(figure, types, k % 2 == 0 ? 1 : -1);
         } else if (actor == Dog) {
             figure.Flip(types);
             // The body rises when the legs gather under it.
             figure.MoveBy(FloatPoint(static_cast<float>(k * DogStep), k % 2 == 0 ? 0.0f : -6.0f));
-            PoseGallop(figure, types, k % 2);
+            if (k > 0)
+                PoseGallop(figure, types, k % 2);
         } else if (actor == Ball) {
             figure.MoveBy(FloatPoint(static_cast<float>(k * BallStep), 0));
             figure.RotateSegment(types, 0, std::fmod(k * BallStep / BallRadius, 2 * std::numbers::pi));
