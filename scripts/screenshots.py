@@ -33,7 +33,7 @@ NEXT_FRAME = (69, 512)
 EDIT_TYPE = (91, 356)
 CANVAS = (138, 114)
 
-MAIN_TITLE = "^Kelto 3 Beta"
+MAIN_TITLE = " - Kelto 3 Beta$"
 BUILDER_TITLE = "^Stick Figure Builder"
 HANDLE_COLOURS = {"orange": (255, 136, 0)}
 
@@ -296,9 +296,16 @@ def main():
     arguments = parser.parse_args()
     kelto = os.path.join(arguments.build, "src/app/kelto")
     cli = os.path.join(arguments.build, "src/cli/kelto-cli")
-    scene = os.path.abspath(os.path.join(arguments.build, "src/app/animations/park.klt"))
+    sample = os.path.abspath(os.path.join(arguments.build, "src/app/animations/park.klt"))
     os.makedirs(arguments.out, exist_ok=True)
     work = tempfile.mkdtemp(prefix="kelto-shots-")
+    # The pictures start from the sample's first frame alone: the loop is posed anew from it.
+    scene = os.path.join(work, "park.klt")
+    count = len(json.loads(run(cli, "info", "--json", sample))["frames"])
+    if count > 1:
+        run(cli, "frames", sample, scene, "--delete", f"2-{count}")
+    else:
+        shutil.copyfile(sample, scene)
     environment = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
                        XDG_DATA_HOME=os.path.join(work, "data"), XDG_RUNTIME_DIR=work)
     for name in ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR"):
@@ -332,7 +339,7 @@ def main():
 
         saved = os.path.join(work, "walk.klt")
         before = visible_windows()
-        press_in(main_window, "ctrl+s")
+        press_in(main_window, "ctrl+shift+s")  # Save As: always a dialog
         wait_for_new_window(before)
         type_into_dialog(saved)
         deadline = time.time() + 60

@@ -17,7 +17,8 @@ public:
     std::optional<TColor> ChooseColor(TColor) override { return std::nullopt; }
     std::optional<QString> PromptText(const QString&, const QString&, const QString&) override { return std::nullopt; }
     std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice&) override { return inBetweens; }
-    void OpenExternally(const QString&) override {}
+    bool OpenExternally(const QString&) override { return true; }
+    std::optional<int> AskChoice(const QString&, const QStringList&) override { return 0; }
 
     // The answer to the in-betweens dialog; none cancels it.
     std::optional<TInBetweenChoice> inBetweens;

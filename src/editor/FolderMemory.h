@@ -28,7 +28,11 @@ public:
     {
         return inner.AskInBetweens(initial);
     }
-    void OpenExternally(const QString& pathOrUrl) override { inner.OpenExternally(pathOrUrl); }
+    std::optional<int> AskChoice(const QString& text, const QStringList& choices) override
+    {
+        return inner.AskChoice(text, choices);
+    }
+    bool OpenExternally(const QString& pathOrUrl) override { return inner.OpenExternally(pathOrUrl); }
 
     // The settings key under which the folder for dialogs with this filter is kept.
     static QString KeyFor(const QString& filter);

@@ -62,6 +62,9 @@ public:
     virtual bool AskYesNo(const QString& text, TQuestionKind kind) = 0;
     // A message box with Yes, No and Cancel; Escape and closing the box answer Cancel.
     virtual TAnswer AskYesNoCancel(const QString& text, TQuestionKind kind) = 0;
+    // A question answered by one of `choices` (a button each) or Cancel; the index of the
+    // chosen one, nothing for Cancel, Escape or the close box.
+    virtual std::optional<int> AskChoice(const QString& text, const QStringList& choices) = 0;
     // One existing file, or nothing when cancelled.
     virtual std::optional<QString> OpenFile(const TOpenRequest& request) = 0;
     // Several existing files; empty when cancelled.
@@ -75,7 +78,8 @@ public:
     // The in-betweens dialog, starting from `initial`; nothing when cancelled.
     virtual std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice& initial) = 0;
     // Hands a file or web address to the desktop, which opens it with its associated program.
-    virtual void OpenExternally(const QString& pathOrUrl) = 0;
+    // False when the desktop has no program for it (nothing visible happened).
+    virtual bool OpenExternally(const QString& pathOrUrl) = 0;
 };
 
 // Runs a command at a window's command boundary: an error it raises is shown as a message and

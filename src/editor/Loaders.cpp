@@ -8,9 +8,11 @@
 #include "gif/GIFImage.h"
 #include "images/BmpCodec.h"
 #include "images/ImageGeneral.h"
+#include "images/JpegCodec.h"
 #include "project/Project.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -20,8 +22,35 @@ QString FileName(const QString& path, bool keepExtension)
     return keepExtension ? name : name.left(std::max<qsizetype>(0, name.size() - 4));
 }
 
-void FitBackgroundToCanvas(TImageGeneral& picture, int width, int height)
+namespace {
+
+// The picture scaled into a white canvas of `width` x `height`: stretched to it, or whole and
+// centred.
+QImage ScaledIntoCanvas(const QImage& picture, int width, int height, TBackgroundFit fit)
 {
+    const Qt::AspectRatioMode mode =
+        fit == TBackgroundFit::Stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio;
+    const QImage scaled = picture.convertToFormat(QImage::Format_RGB32)
+                              .scaled(width, height, mode, Qt::SmoothTransformation);
+    QImage canvas(width, height, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.drawImage((width - scaled.width()) / 2, (height - scaled.height()) / 2, scaled);
+    return canvas;
+}
+
+}  // namespace
+
+void FitBackgroundToCanvas(TImageGeneral& picture, int width, int height, TBackgroundFit fit)
+{
+    if (fit != TBackgroundFit::Fill) {
+        const QImage fitted = ScaledIntoCanvas(picture.Picture(), width, height, fit);
+        if (picture.IsJpeg())
+            picture.LoadJpeg(EncodeJpeg(fitted, TImageGeneral::JpegQuality));
+        else
+            picture.SetBitmap(fitted);
+        return;
+    }
     const double factor = std::max(static_cast<double>(height) / picture.PictureHeight(),
                                    static_cast<double>(width) / picture.PictureWidth());
     picture.ScaleBy(factor);
@@ -104,8 +133,13 @@ void TLoaders::LoadBackgroundFile(const QString& path)
                                     height >= TEditor::MinDimension && height <= TEditor::MaxDimension;
         adoptSize = project.FrameCount() == 0 && sizeAcceptable &&
                     ui.AskYesNo(DimensionQuestion, TInteraction::TQuestionKind::Warning);
-        if (!adoptSize)
-            FitBackgroundToCanvas(*picture, project.AnimationWidth, project.AnimationHeight);
+        if (!adoptSize) {
+            const std::optional<int> fit = ui.AskChoice(FitQuestion, FitChoices);
+            if (!fit || *fit < 0 || *fit >= FitChoices.size())
+                return;
+            FitBackgroundToCanvas(*picture, project.AnimationWidth, project.AnimationHeight,
+                                  static_cast<TBackgroundFit>(*fit));
+        }
     }
     // The other backgrounds are cropped or padded to the new size before the new one joins
     // them, so it is not encoded anew for nothing.

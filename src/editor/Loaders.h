@@ -15,9 +15,16 @@ class TImageGeneral;
 // cut off. "C:/Figures/Stick.STK" gives "stick", "Sky.JPG" kept whole gives "sky.jpg".
 QString FileName(const QString& path, bool keepExtension);
 
-// Fits a background picture to a canvas: scaled by the factor at which it covers the whole
-// canvas, then cut to the canvas size, keeping its top-left part.
-void FitBackgroundToCanvas(TImageGeneral& picture, int width, int height);
+// How a background picture of another size than the canvas is made the canvas size.
+enum class TBackgroundFit {
+    Stretch,    // scaled to the canvas in each direction on its own, so its proportions change
+    FitInside,  // scaled whole into the canvas, centred, with white margins
+    Fill,       // scaled to cover the canvas, cut to it keeping its top-left part
+};
+
+// Makes a background picture the canvas size in one of those ways. A JPEG stays a JPEG.
+void FitBackgroundToCanvas(TImageGeneral& picture, int width, int height,
+                           TBackgroundFit fit = TBackgroundFit::Fill);
 
 // The picture of a sprite file: the first image of a ".gif" (extension in any case), a ".bmp"
 // with Kelto's reader, any other picture with Qt's readers (PNG, ...). Throws KeltoError when
@@ -43,12 +50,18 @@ public:
     inline static const QString SpriteFilter =
         QStringLiteral("Pictures|*.bmp;*.gif;*.png|Bitmap Image (*.bmp)|*.bmp|GIF Image (*.gif)|*.gif|"
                        "PNG Image (*.png)|*.png|All Files (*)|*");
+    // Asked when a picture of another size than the canvas is not taking the canvas size; the
+    // choices are in the order of TBackgroundFit.
+    inline static const QString FitQuestion =
+        QStringLiteral("The picture is not the size of the animation. How should it cover the canvas?");
+    inline static const QStringList FitChoices = {QStringLiteral("Stretch"), QStringLiteral("Fit Inside"),
+                                                  QStringLiteral("Fill")};
     inline static const QString DimensionQuestion =
         QStringLiteral("Would you like to set the animation dimensions to the dimensions of the image?");
 
     explicit TLoaders(TEditor& editor) : editor(editor) {}
 
-    // "Load Background".
+    // "Load Background". Cancel at the fit question loads nothing.
     void LoadBackground();
     // Loads the background picture `path` as "Load Background" does once the file is chosen.
     void LoadBackgroundFile(const QString& path);

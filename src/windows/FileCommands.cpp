@@ -8,22 +8,30 @@
 #include "windows/ExportOptionsForms.h"
 #include "windows/GifOptionsForm.h"
 #include "windows/ProgressForm.h"
+#include "windows/ReadMeWindow.h"
 #include "windows/SaveAnimationCommand.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
 namespace {
 
+// Kelto's own readers take BMP, JPEG and GIF; any other picture Qt can read (PNG, ...) goes to
+// Qt's readers.
 bool IsBackgroundFile(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("bmp") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
-           suffix == QLatin1String("gif");
+    if (suffix.isEmpty())
+        return false;
+    if (suffix == QLatin1String("bmp") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+        suffix == QLatin1String("gif"))
+        return true;
+    return QImageReader::supportedImageFormats().contains(suffix.toLatin1());
 }
 
 }  // namespace
@@ -90,16 +98,18 @@ void TFileCommands::OpenAnimation()
     });
 }
 
-void TFileCommands::OpenProjectFile(const QString& path)
+bool TFileCommands::OpenProjectFile(const QString& path)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool opened = false;
     try {
-        editor.OpenProject(path);
+        opened = editor.OpenProject(path);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
     }
     QApplication::restoreOverrideCursor();
+    return opened;
 }
 
 void TFileCommands::FillOpenRecentMenu(QMenu& menu)
@@ -131,15 +141,21 @@ void TFileCommands::OpenFiles(const QStringList& paths)
     QStringList figureTypes;
     for (const QString& path : paths) {
         const QString suffix = QFileInfo(path).suffix().toLower();
-        if (suffix == QLatin1String("klt"))
-            run([this, path] { OpenProjectFile(path); });
-        else if (suffix == QLatin1String("stk"))
+        if (suffix == QLatin1String("klt")) {
+            bool calledOff = false;
+            run([this, path, &calledOff] { calledOff = !OpenProjectFile(path); });
+            // Cancel at the save question abandons the whole drop: the rest would land on the
+            // project the user chose to keep as it is.
+            if (calledOff)
+                return;
+        } else if (suffix == QLatin1String("stk")) {
             figureTypes << path;
-        else if (IsBackgroundFile(path))
+        } else if (IsBackgroundFile(path)) {
             run([this, path] { TLoaders(editor).LoadBackgroundFile(path); });
-        else
+        } else {
             interaction.ShowMessage(
                 QStringLiteral("cannot open %1: not a project, figure type or background picture").arg(path));
+        }
     }
     // Loaded in the order given; the loader handles the first entry of its list last.
     if (!figureTypes.isEmpty()) {
@@ -184,8 +200,20 @@ void TFileCommands::LoadSprite()
 void TFileCommands::ViewReadMe()
 {
     const QString path = QDir(ProgramFolder()).filePath(QStringLiteral("ReadMe.txt"));
-    if (QFileInfo::exists(path))
-        interaction.OpenExternally(path);
-    else
+    if (!QFileInfo::exists(path)) {
         interaction.ShowMessage(QStringLiteral("ReadMe file not found in executable folder"));
+        return;
+    }
+    if (interaction.OpenExternally(path))
+        return;
+    // No program on this desktop opens text files: Kelto shows the ReadMe itself.
+    if (!readMeWindow)
+        readMeWindow = new TReadMeWindow(&window);
+    if (!readMeWindow->LoadFile(path)) {
+        interaction.ShowMessage(QStringLiteral("cannot read %1").arg(path));
+        return;
+    }
+    readMeWindow->show();
+    readMeWindow->raise();
+    readMeWindow->activateWindow();
 }

@@ -14,6 +14,7 @@ class TExportOptionsForms;
 class TGifOptionsForm;
 class TInteraction;
 class TProgressForm;
+class TReadMeWindow;
 class TRecentFiles;
 class TSettings;
 
@@ -43,7 +44,8 @@ public:
     void New();
     void OpenAnimation();
     void OpenRecent(const QString& path);
-    // Projects (.klt) are opened, figure types (.stk) and background pictures loaded.
+    // Projects (.klt) are opened, figure types (.stk) and background pictures loaded; Cancel
+    // at the save question drops the files not yet handled.
     void OpenFiles(const QStringList& paths);
     // The entries of File › "Open Recent", made each time it opens.
     void FillOpenRecentMenu(QMenu& menu);
@@ -52,13 +54,16 @@ public:
     void LoadBackground();
     void LoadFigureTypes();
     void LoadSprite();
+    // The desktop's program for text files, or Kelto's own ReadMe window when there is none.
     void ViewReadMe();
+    TReadMeWindow* ReadMeWindow() const { return readMeWindow; }
 
     // The local files of a drop that the window can open.
     static QStringList DroppedFiles(const QMimeData* data);
 
 private:
-    void OpenProjectFile(const QString& path);
+    // False when the user called the open off at the save question.
+    bool OpenProjectFile(const QString& path);
 
     TEditor& editor;
     TInteraction& interaction;
@@ -71,4 +76,5 @@ private:
     TProgressForm* progressForm = nullptr;
     TGifOptionsForm* gifOptionsForm = nullptr;
     std::unique_ptr<TExportOptionsForms> exportOptionsForms;  // video, animated PNG and WebP
+    TReadMeWindow* readMeWindow = nullptr;                    // made when first needed
 };

@@ -18,6 +18,7 @@
 #include "windows/QtInteraction.h"
 #include "windows/TimelineCommands.h"
 #include "windows/TimelineStrip.h"
+#include "windows/WindowPlace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +62,6 @@ TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent, TSettin
     fileCommands->SetSettings(settings);
     setAcceptDrops(true);
 
-    setWindowTitle(QStringLiteral("Kelto 3 Beta"));
     QFont windowFont = font();
     windowFont.setPointSize(8);
     setFont(windowFont);
@@ -80,7 +80,7 @@ TMainForm::TMainForm(TInteraction* externalInteraction, QWidget* parent, TSettin
     resize(static_cast<int>(TMainPanels::DesignClientWidth * designScale),
            static_cast<int>(TMainPanels::DesignClientHeight * designScale) + menuBar()->sizeHint().height());
     if (settings)
-        restoreGeometry(settings->Bytes(QStringLiteral("MainWindow/Geometry")));
+        WindowPlace::Restore(*this, *settings, QStringLiteral("MainWindow"));
     qApp->installEventFilter(this);
     UpdateControls();
 }
@@ -102,6 +102,8 @@ void TMainForm::ConnectMenus()
     connect(menus->ViewReadMe, &QAction::triggered, this, &TMainForm::ViewReadMeFile1Click);
     connect(menus->About, &QAction::triggered, this, &TMainForm::About1Click);
     connect(menus->CreateFigureType, &QAction::triggered, this, &TMainForm::CreateFigureType1Click);
+    connect(menus->Save, &QAction::triggered, this, [this] { RunCommand([this] { editor->Save(); }); });
+    connect(menus->SaveAs, &QAction::triggered, this, [this] { RunCommand([this] { editor->SaveAs(); }); });
     connect(menus->SaveAnimation, &QAction::triggered, this, &TMainForm::SaveAnimation1Click);
     connect(menus->LoadBackground, &QAction::triggered, this, &TMainForm::LoadBackground1Click);
     connect(menus->LoadFigureType, &QAction::triggered, this, &TMainForm::LoadFigure1Click);
@@ -202,6 +204,8 @@ void TMainForm::ConnectPlayControls()
     connect(panels->RateScrollBar, &QScrollBar::valueChanged, this, [this](int position) {
         editor->SetFrameRate(position);
         timer1->setInterval(editor->TimerIntervalMs());
+        panels->ShowFrameRate(editor->FrameRate());
+        ShowProjectName();
     });
     connect(timer1, &QTimer::timeout, this, [this] { RunCommand([this] { editor->Tick(); }); });
 }
@@ -353,6 +357,7 @@ void TMainForm::UpdateControls()
         QSignalBlocker block(panels->RateScrollBar);
         panels->RateScrollBar->setValue(editor->FrameRate());
     }
+    panels->ShowFrameRate(editor->FrameRate());
     timer1->setInterval(editor->TimerIntervalMs());
     if (playing && !timer1->isActive())
         timer1->start();
@@ -364,8 +369,16 @@ void TMainForm::UpdateControls()
     menus->ShowUndoState(*editor, playing);
     if (timelineCommands)
         timelineCommands->Update();
+    ShowProjectName();
     if (autosave)
         autosave->EditorChanged();
+}
+
+// "walk.klt* - Kelto 3 Beta": the file's name and Qt's unsaved mark in place of the "[*]".
+void TMainForm::ShowProjectName()
+{
+    setWindowTitle(editor->WindowTitle());
+    setWindowModified(!editor->ProjectSaved());
 }
 
 void TMainForm::UpdateCanvas()
@@ -398,6 +411,7 @@ void TMainForm::LoadBackground1Click() { fileCommands->LoadBackground(); }
 void TMainForm::LoadFigure1Click() { fileCommands->LoadFigureTypes(); }
 void TMainForm::LoadSprite1Click() { fileCommands->LoadSprite(); }
 void TMainForm::ViewReadMeFile1Click() { fileCommands->ViewReadMe(); }
+TReadMeWindow* TMainForm::ReadMeWindow() const { return fileCommands->ReadMeWindow(); }
 void TMainForm::Exit1Click() { close(); }
 
 void TMainForm::Options1Click()
@@ -474,8 +488,10 @@ void TMainForm::ScaleSpinEditChange(int value)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (!RunReportingErrors(*interaction, [this] { editor->CloseProject(); })) {
-        // The project could not be written: keep the window so nothing is lost.
+    bool stay = false;
+    if (!RunReportingErrors(*interaction, [this, &stay] { stay = !editor->CloseProject(); }) || stay) {
+        // Cancel at the save question, or the project could not be written: the window stays
+        // so nothing is lost.
         UpdateControls();
         event->ignore();
         return;
@@ -488,7 +504,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         recovery->Remove();
     }
     if (settings) {
-        settings->Set(QStringLiteral("MainWindow/Geometry"), saveGeometry());
+        WindowPlace::Save(*this, *settings, QStringLiteral("MainWindow"));
         settings->Sync();
     }
     if (optionsForm)

@@ -42,6 +42,7 @@ class TExportOptionsForms;
 class TGifOptionsForm;
 class TOptionsForm;
 class TProgressForm;
+class TReadMeWindow;
 class TRecentFiles;
 class TSettings;
 class TTimelineCommands;
@@ -95,7 +96,7 @@ public:
     void New1Click();
     void OpenAnimation1Click();
     // Files given on the command line or dropped on the window: projects (.klt) are opened,
-    // figure types (.stk) and background pictures (.bmp, .jpg, .jpeg, .gif) loaded.
+    // figure types (.stk) and background pictures (BMP, JPEG, GIF, PNG, ...) loaded.
     void OpenFiles(const QStringList& paths);
     // One entry of File › "Open Recent".
     void OpenRecent(const QString& path);
@@ -127,6 +128,8 @@ public:
     // Controls, for the later commands and for tests.
     QAction* NewAction() const { return menus->New; }
     QAction* OpenAnimationAction() const { return menus->OpenAnimation; }
+    QAction* SaveAction() const { return menus->Save; }
+    QAction* SaveAsAction() const { return menus->SaveAs; }
     QAction* SaveAnimationAction() const { return menus->SaveAnimation; }
     QAction* LoadBackgroundAction() const { return menus->LoadBackground; }
     QAction* LoadFigureTypeAction() const { return menus->LoadFigureType; }
@@ -171,6 +174,7 @@ public:
     QToolButton* StopButton() const { return panels->StopButton; }
     QCheckBox* RepeatCheckBox() const { return panels->RepeatCheckBox; }
     QScrollBar* RateScrollBar() const { return panels->RateScrollBar; }
+    QLabel* RateLabel() const { return panels->RateLabel; }
     QTimer* Timer1() const { return timer1; }
     QScrollArea* ScrollBox1() const { return panels->TimelineBox; }
     QScrollArea* ScrollBox2() const { return panels->CanvasBox; }
@@ -178,6 +182,8 @@ public:
     TTimelineStrip* TimelineStrip() const { return panels->Timeline; }
     // The commands on the selected frames and on the figure across frames.
     TTimelineCommands& TimelineCommands() const { return *timelineCommands; }
+    // Kelto's own ReadMe window, once "View ReadMe File" needed it.
+    TReadMeWindow* ReadMeWindow() const;
 
 signals:
     // The window has closed (after the save question); the program ends.
@@ -212,6 +218,7 @@ private:
     void RunCommand(const std::function<void()>& command);
     void UpdateTimeline();
     void UpdateCanvas();
+    void ShowProjectName();
     void UpdateComboBox(QComboBox* box, const QStringList& names, int selected);
     void ScaleSpinEditChange(int value);
 

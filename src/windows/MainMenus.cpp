@@ -34,8 +34,12 @@ void TMainMenus::CreateFileMenu(QMainWindow& window)
     OpenAnimation = file->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Open Animation"));
     OpenAnimation->setShortcut(QKeySequence::Open);
     OpenRecent = file->addMenu(QStringLiteral("Open Recent"));
+    Save = file->addAction(QStringLiteral("Save"));
+    Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveAs = file->addAction(QStringLiteral("Save As..."));
+    SaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // The export of every type; Ctrl+S belongs to Save.
     SaveAnimation = file->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save Animation"));
-    SaveAnimation->setShortcut(QKeySequence::Save);
     file->addSeparator();
     LoadBackground = file->addAction(s->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("Load Background"));
     file->addSeparator();

@@ -23,6 +23,8 @@ struct TMainMenus {
     QAction* New = nullptr;
     QAction* OpenAnimation = nullptr;
     QMenu* OpenRecent = nullptr;
+    QAction* Save = nullptr;
+    QAction* SaveAs = nullptr;
     QAction* SaveAnimation = nullptr;
     QAction* LoadBackground = nullptr;
     QAction* LoadFigureType = nullptr;

@@ -1,6 +1,7 @@
 #include "windows/MainPanels.h"
 
 #include "editor/Editor.h"
+#include "export/Export.h"
 #include "windows/CanvasView.h"
 #include "windows/MainMenus.h"
 #include "windows/SoundRow.h"
@@ -140,7 +141,17 @@ void TMainPanels::CreatePlayGroup(QWidget* panel)
     RateScrollBar->setGeometry(80, 16, 17, 89);
     RateScrollBar->setRange(1, 100);
     RateScrollBar->setValue(50);
-    RateScrollBar->setToolTip(QStringLiteral("frame rate"));
+    // The frames a second of the tick the bar sets, under the Repeat box.
+    RateLabel = new QLabel(PlayGroup);
+    RateLabel->setGeometry(13, 97, 62, 13);
+    ShowFrameRate(RateScrollBar->value());
+}
+
+void TMainPanels::ShowFrameRate(int tickMs)
+{
+    const QString fps = FramesPerSecondText(tickMs);
+    RateLabel->setText(fps + QStringLiteral(" fps"));
+    RateScrollBar->setToolTip(QStringLiteral("frame rate: %1 frames a second (%2 ms a frame)").arg(fps).arg(tickMs));
 }
 
 void TMainPanels::CreateFigureControls(QWidget* panel)

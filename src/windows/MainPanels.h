@@ -31,6 +31,8 @@ struct TMainPanels {
     TMainPanels(QMainWindow& window, TEditor& editor);
     // Every button and field says what it does and, where it has one, its key.
     void SetToolTips(const TMainMenus& menus);
+    // The speed bar's tooltip and label: the frames a second of a tick of `tickMs`.
+    void ShowFrameRate(int tickMs);
 
     QWidget* Central = nullptr;
     // The frame box.
@@ -50,6 +52,7 @@ struct TMainPanels {
     QToolButton* StopButton = nullptr;
     QCheckBox* RepeatCheckBox = nullptr;
     QScrollBar* RateScrollBar = nullptr;
+    QLabel* RateLabel = nullptr;
     QComboBox* BackComboBox = nullptr;
     QComboBox* FigureComboBox = nullptr;
     QGroupBox* CurrentFigureGroup = nullptr;

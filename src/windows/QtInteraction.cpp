@@ -11,8 +11,12 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
+#include <vector>
 
 QStringList QtNameFilters(const QString& filter)
 {
@@ -87,6 +91,22 @@ TInteraction::TAnswer TQtInteraction::AskYesNoCancel(const QString& text, TQuest
     default:
         return TAnswer::Cancel;
     }
+}
+
+std::optional<int> TQtInteraction::AskChoice(const QString& text, const QStringList& choices)
+{
+    QMessageBox box(QMessageBox::Question, WindowTitle(), text, QMessageBox::NoButton, parent);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+    if (!buttons.empty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    if (chosen == buttons.end())
+        return std::nullopt;
+    return static_cast<int>(chosen - buttons.begin());
 }
 
 std::optional<QString> TQtInteraction::OpenFile(const TOpenRequest& request)
@@ -165,8 +185,8 @@ std::optional<TInteraction::TInBetweenChoice> TQtInteraction::AskInBetweens(cons
     return dialog.Choice();
 }
 
-void TQtInteraction::OpenExternally(const QString& pathOrUrl)
+bool TQtInteraction::OpenExternally(const QString& pathOrUrl)
 {
     const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }

@@ -21,7 +21,8 @@ public:
     std::optional<TColor> ChooseColor(TColor initial) override;
     std::optional<QString> PromptText(const QString& title, const QString& label, const QString& initial) override;
     std::optional<TInBetweenChoice> AskInBetweens(const TInBetweenChoice& initial) override;
-    void OpenExternally(const QString& pathOrUrl) override;
+    bool OpenExternally(const QString& pathOrUrl) override;
+    std::optional<int> AskChoice(const QString& text, const QStringList& choices) override;
 
 private:
     QWidget* parent;

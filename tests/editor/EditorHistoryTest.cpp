@@ -228,6 +228,7 @@ TEST_F(EditorHistoryTest, EveryEditIsOneStepThatUndoesAndRedoesExactly)
         {"Load Background", twoFrames,
          [](T& t, TEditor& e) {
              t.ui.AnswerOpen(t.WriteBmp(QStringLiteral("sky.bmp"), 40, 30, 0xFF2080F0));
+             t.ui.AnswerChoice(2);  // fill the canvas
              TLoaders(e).LoadBackground();
          }},
         {"Load Background", nothing,
@@ -240,6 +241,7 @@ TEST_F(EditorHistoryTest, EveryEditIsOneStepThatUndoesAndRedoesExactly)
          [](T& t, TEditor& e) {
              t.StoreTwoFrames();
              t.ui.AnswerOpen(t.WriteBmp(QStringLiteral("sky.bmp"), 40, 30, 0xFF2080F0));
+             t.ui.AnswerChoice(2);  // fill the canvas
              TLoaders(e).LoadBackground();
              e.NextFrame();
          },

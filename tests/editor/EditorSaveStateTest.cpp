@@ -166,6 +166,7 @@ TEST_F(SaveStateTest, TheSavedStateFollowsTheHistory)
     QImage sky(20, 10, QImage::Format_RGB32);
     sky.fill(Qt::blue);
     ASSERT_TRUE(sky.save(PathOf("sky.bmp")));
+    ui.AnswerChoice(2);  // fill the canvas
     TLoaders(*editor).LoadBackgroundFile(PathOf("sky.bmp"));
     EXPECT_FALSE(editor->ProjectSaved());
     editor->Undo();

@@ -136,6 +136,7 @@ TEST_F(LoadersTest, LargerPictureIsHalvedWithoutAQuestionWhenFramesAreStored)
     Project().AnimationHeight = 240;
     StoreOneFrame();
     ui.AnswerOpen(WriteBmpFile("wide.bmp", TwoColours(640, 480, 320, Red, Blue, false)));
+    ui.AnswerChoice(2);
     loaders->LoadBackground();
 
     ASSERT_EQ(Project().BackgroundCount(), 2);
@@ -155,6 +156,7 @@ TEST_F(LoadersTest, NarrowPictureIsScaledToTheWidthAndCutToTheTopRows)
     StoreOneFrame();
     // Rows 0..49 red, then blue: scaled by 3.2 the red ends at row 159.
     ui.AnswerOpen(WriteBmpFile("tall.bmp", TwoColours(100, 400, 50, Red, Blue)));
+    ui.AnswerChoice(2);
     loaders->LoadBackground();
 
     EXPECT_EQ(Background(1).Picture().size(), QSize(320, 240));
@@ -198,6 +200,7 @@ TEST_F(LoadersTest, NoToTheDimensionQuestionFitsThePicture)
     Project().AnimationHeight = 30;
     ui.AnswerOpen(WriteBmpFile("big.bmp", TwoColours(80, 60, 30, Red, Blue)));
     ui.AnswerNo();
+    ui.AnswerChoice(2);
     loaders->LoadBackground();
     EXPECT_EQ(Project().AnimationWidth, 40);
     EXPECT_EQ(Background(1).Picture().size(), QSize(40, 30));
@@ -205,15 +208,74 @@ TEST_F(LoadersTest, NoToTheDimensionQuestionFitsThePicture)
     EXPECT_EQ(BackgroundPixel(1, 0, 15), Blue);
 }
 
-TEST_F(LoadersTest, PictureOutsideTheCanvasSizesIsFittedWithoutAQuestion)
+TEST_F(LoadersTest, PictureOutsideTheCanvasSizesIsFittedWithoutTheSizeQuestion)
 {
     Project().AnimationWidth = 40;
     Project().AnimationHeight = 30;
     ui.AnswerOpen(WriteBmpFile("tiny.bmp", TwoColours(4, 3, 1, Red, Blue)));
+    ui.AnswerChoice(2);
     loaders->LoadBackground();
     EXPECT_TRUE(ui.Questions().isEmpty());
     EXPECT_EQ(Project().AnimationWidth, 40);
     EXPECT_EQ(Background(1).Picture().size(), QSize(40, 30));
+}
+
+// A 20 x 10 picture, left half red, right half blue, on a 40 x 40 canvas with a frame stored
+// (so the size question is not asked).
+TEST_F(LoadersTest, TheFitQuestionStretchesFitsInsideOrFills)
+{
+    struct Case {
+        TBackgroundFit fit;
+        std::vector<std::pair<QPoint, QRgb>> pixels;
+    };
+    const std::vector<Case> cases = {
+        // Stretched: the halves become 20 x 40 each.
+        {TBackgroundFit::Stretch, {{{0, 0}, Red}, {{15, 39}, Red}, {{24, 0}, Blue}, {{39, 39}, Blue}}},
+        // Whole inside, centred: 40 x 20 from row 10 with white above and below.
+        {TBackgroundFit::FitInside, {{{0, 9}, White}, {{0, 10}, Red}, {{39, 29}, Blue}, {{39, 30}, White}}},
+        // Covering: 80 x 40 cut to its left 40 columns, all red.
+        {TBackgroundFit::Fill, {{{0, 0}, Red}, {{39, 39}, Red}}},
+    };
+    Project().AnimationWidth = 40;
+    Project().AnimationHeight = 40;
+    StoreOneFrame();
+    for (const Case& c : cases) {
+        const int fit = static_cast<int>(c.fit);
+        ui.ClearCalls();
+        ui.AnswerOpen(WriteBmpFile(QStringLiteral("half%1.bmp").arg(fit), TwoColours(20, 10, 10, Red, Blue, false)));
+        ui.AnswerChoice(fit);
+        loaders->LoadBackground();
+        const int loaded = Project().BackgroundCount() - 1;
+        ASSERT_EQ(ui.Calls().size(), 2u);
+        EXPECT_EQ(ui.Calls()[1].Text, TLoaders::FitQuestion);
+        EXPECT_EQ(ui.Calls()[1].Choices, TLoaders::FitChoices);
+        EXPECT_EQ(Background(loaded).Picture().size(), QSize(40, 40));
+        for (const auto& [at, colour] : c.pixels)
+            EXPECT_EQ(BackgroundPixel(loaded, at.x(), at.y()) | 0xFF000000, colour)
+                << static_cast<int>(c.fit) << " at " << at.x() << "," << at.y();
+    }
+}
+
+TEST_F(LoadersTest, CancelAtTheFitQuestionLoadsNothingAndAJpegStaysAJpeg)
+{
+    Project().AnimationWidth = 40;
+    Project().AnimationHeight = 40;
+    StoreOneFrame();
+    WriteFileAtomically(Path("sky.jpg"), EncodeJpeg(TwoColours(20, 10, 10, Red, Blue, false), 90));
+    const QString lastStep = editor->UndoName();
+    ui.AnswerOpen(Path("sky.jpg"));
+    ui.AnswerCancel(TScriptedInteraction::TCallKind::Choice);
+    loaders->LoadBackground();
+    EXPECT_EQ(Project().BackgroundCount(), 1);
+    EXPECT_EQ(editor->UndoName(), lastStep);
+
+    ui.AnswerOpen(Path("sky.jpg"));
+    ui.AnswerChoice(static_cast<int>(TBackgroundFit::FitInside));
+    loaders->LoadBackground();
+    ASSERT_EQ(Project().BackgroundCount(), 2);
+    EXPECT_TRUE(Background(1).IsJpeg());
+    EXPECT_EQ(Background(1).PictureWidth(), 40);
+    EXPECT_EQ(Background(1).PictureHeight(), 40);
 }
 
 TEST_F(LoadersTest, APictureThatCannotBeReadAddsNothing)

@@ -20,7 +20,7 @@ xvfb-run -a -n 140 -s "-screen 0 1024x768x24" bash -c '
   "$1/bin/kelto" >/dev/null 2>&1 & app=$!
   window=""
   for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name "^Kelto 3 Beta" 2>/dev/null | head -1) && [ -n "$window" ] && break
+    window=$(xdotool search --onlyvisible --name "^Untitled - Kelto 3 Beta" 2>/dev/null | head -1) && [ -n "$window" ] && break
     sleep 0.2
   done
   [ -n "$window" ] || { echo "the installed editor showed no window"; kill $app; exit 1; }

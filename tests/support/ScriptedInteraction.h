@@ -19,7 +19,7 @@
 //   EXPECT_EQ(ui.Questions(), QStringList{"Would you like to save the current project?"});
 class TScriptedInteraction : public TInteraction {
 public:
-    enum class TCallKind { Message, Question, OpenFile, OpenFiles, SaveFile, Color, Prompt, OpenExternally, InBetweens };
+    enum class TCallKind { Message, Question, OpenFile, OpenFiles, SaveFile, Color, Prompt, OpenExternally, InBetweens, Choice };
 
     struct TCall {
         TCall(TCallKind kind, QString text) : Kind(kind), Text(std::move(text)) {}
@@ -31,6 +31,7 @@ public:
         TSaveRequest Save;
         TColor InitialColor = 0;
         TInBetweenChoice InitialInBetweens;
+        QStringList Choices;
     };
 
     // Queued answers.
@@ -60,6 +61,13 @@ public:
     {
         Answer answer{TCallKind::InBetweens};
         answer.InBetweens = TInBetweenChoice{count, easing};
+        script.push_back(answer);
+    }
+    // The next choice question gets the choice of this index.
+    void AnswerChoice(int index)
+    {
+        Answer answer{TCallKind::Choice};
+        answer.Index = index;
         script.push_back(answer);
     }
     // Cancels the next dialog of the given kind (open, save, colour, prompt or in-betweens), or
@@ -167,9 +175,25 @@ public:
         return answer.InBetweens;
     }
 
-    void OpenExternally(const QString& pathOrUrl) override
+    // The call's text is the question; its choices are kept in Choices.
+    std::optional<int> AskChoice(const QString& text, const QStringList& choices) override
+    {
+        TCall call{TCallKind::Choice, text};
+        call.Choices = choices;
+        calls.push_back(call);
+        const auto answer = Next(TCallKind::Choice, text);
+        if (answer.Cancel)
+            return std::nullopt;
+        return answer.Index;
+    }
+
+    // Whether the desktop has a program for what is opened externally (true unless set).
+    void SetDesktopOpens(bool opens) { desktopOpens = opens; }
+
+    bool OpenExternally(const QString& pathOrUrl) override
     {
         calls.push_back(TCall{TCallKind::OpenExternally, pathOrUrl});
+        return desktopOpens;
     }
 
 private:
@@ -185,6 +209,7 @@ private:
         TSaveAnswer Save;
         TColor Color = 0;
         TInBetweenChoice InBetweens;
+        int Index = 0;
 
         Answer WithYes(bool yes) &&
         {
@@ -227,4 +252,5 @@ private:
 
     std::deque<Answer> script;
     std::vector<TCall> calls;
+    bool desktopOpens = true;
 };

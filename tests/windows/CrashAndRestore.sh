@@ -33,7 +33,7 @@ waitfor() {
         sleep 0.1
     done
 }
-windows() { xdotool search --onlyvisible --name '^Kelto 3 Beta$' 2>/dev/null; }
+windows() { xdotool search --onlyvisible --name 'Kelto 3 Beta$' 2>/dev/null; }
 start() { env -u QT_QPA_PLATFORM "$kelto" & app=$!; }
 
 start

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(MainFormTest, StartUpShowsTheWindowOfTheDesign)
 {
-    EXPECT_EQ(form->windowTitle(), "Kelto 3 Beta");
+    EXPECT_EQ(form->windowTitle(), "Untitled[*] - Kelto 3 Beta");
     EXPECT_EQ(form->FrameLabel()->text(), "Frame 1");
     EXPECT_EQ(form->RepeatSpinEdit()->value(), 1);
     EXPECT_EQ(form->ScaleSpinEdit()->value(), 100);
@@ -73,7 +73,8 @@ TEST_F(MainFormTest, StartUpShowsTheWindowOfTheDesign)
     EXPECT_FALSE(form->Timer1()->isActive());
     EXPECT_TRUE(form->PlayButton()->toolTip().startsWith("play animation"));
     EXPECT_TRUE(form->StopButton()->toolTip().startsWith("stop animation"));
-    EXPECT_EQ(form->RateScrollBar()->toolTip(), "frame rate");
+    EXPECT_EQ(form->RateScrollBar()->toolTip(), "frame rate: 20 frames a second (50 ms a frame)");
+    EXPECT_EQ(form->RateLabel()->text(), "20 fps");
     EXPECT_TRUE(form->FigureComboBox()->toolTip().startsWith("add figure type"));
     EXPECT_EQ(form->BackComboBox()->toolTip(), "current background");
     EXPECT_TRUE(form->ScaleSpinEdit()->toolTip().startsWith("Scale"));

@@ -433,6 +433,7 @@ TEST_F(MainFormUxTest, FilesGivenToTheProgramAreOpenedOrLoadedByTheirKind)
     Editor().NextFrame();  // unsaved: opening the project asks the save question first
 
     ui.AnswerNo();
+    ui.AnswerChoice(2);  // the picture is smaller than the canvas: fill it
     form->OpenFiles({project, folder.filePath(QStringLiteral("Dancer.stk")), folder.filePath(QStringLiteral("sky.bmp")),
                      folder.filePath(QStringLiteral("notes.txt"))});
     EXPECT_EQ(ui.Questions(), QStringList{TEditor::SaveQuestion});

@@ -383,6 +383,7 @@ TEST(SaveAndLoadMenus, AreWiredInTheMainWindow)
 
     ui.AnswerOpen(folder.filePath("Ball.bmp"));
     ui.AnswerNo();
+    ui.AnswerChoice(1);  // fit inside
     form.LoadBackgroundAction()->trigger();
     EXPECT_EQ(form.BackComboBox()->currentText(), "ball.bmp");
 

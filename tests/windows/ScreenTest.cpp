@@ -8,6 +8,7 @@
 #include "windows/CanvasView.h"
 #include "windows/DesignFit.h"
 #include "editor/Editor.h"
+#include "editor/Settings.h"
 #include "windows/GifOptionsForm.h"
 #include "windows/MainForm.h"
 #include "windows/OptionsForm.h"
@@ -16,12 +17,16 @@
 #include "support/TestApplication.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -77,6 +82,8 @@ QStringList LayoutFaults(QWidget* parent)
 // The title the window manager is given, read back from the X server.
 QString TitleOnScreen(const QWidget* window)
 {
+    // A title just set may still wait in the connection to the X server.
+    QTest::qWait(50);
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
                 {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_NAME")});
@@ -123,7 +130,7 @@ TEST_F(ScreenTest, EveryWindowShowsItsCaptionsWholeAndItsTitleExactly)
     TOptionsForm options(form.Editor(), &form);
     TFigureBuilderForm builder(ui);
     const std::vector<std::pair<QWidget*, QString>> windows = {
-        {&form, QStringLiteral("Kelto 3 Beta")},       {&about, QStringLiteral("About")},
+        {&form, QStringLiteral("Untitled - Kelto 3 Beta")}, {&about, QStringLiteral("About")},
         {&progress, QStringLiteral("Saving Animation")}, {&gifOptions, QStringLiteral("Gif Options")},
         {&options, QStringLiteral("OptionsForm")},     {&builder, QStringLiteral("Stick Figure Builder")},
     };
@@ -132,6 +139,56 @@ TEST_F(ScreenTest, EveryWindowShowsItsCaptionsWholeAndItsTitleExactly)
         EXPECT_EQ(TitleOnScreen(window).toStdString(), title.toStdString());
         EXPECT_EQ(LayoutFaults(window).join(QLatin1Char('\n')).toStdString(), "") << title.toStdString();
         window->hide();
+    }
+}
+
+// The real save question on closing: Escape answers Cancel, the window stays with its work,
+// and the title bar shows the unsaved mark.
+TEST_F(ScreenTest, CancelAtTheSaveQuestionKeepsTheWindowAndItsTitleShowsTheUnsavedMark)
+{
+    TMainForm form;  // Qt's own dialogs
+    Show(&form);
+    QTest::mouseClick(form.NextFrameButton(), Qt::LeftButton);
+    EXPECT_EQ(TitleOnScreen(&form).toStdString(), "Untitled* - Kelto 3 Beta");
+
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        // The question may need a moment to come up on a loaded display.
+        for (int wait = 0; wait < 100 && !QApplication::activeModalWidget(); ++wait)
+            QTest::qWait(100);
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        asked = box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(asked, "Kelto 3 Beta");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Editor().FrameCount(), 1);
+    EXPECT_EQ(TitleOnScreen(&form).toStdString(), "Untitled* - Kelto 3 Beta");
+}
+
+// Without a window manager there is no frame: the window must still come back exactly where it
+// was, run after run, instead of a frame's height lower each time.
+TEST_F(ScreenTest, WindowPlaceRoundTripsWithoutAWindowManager)
+{
+    QTemporaryDir folder;
+    TSettings settings(folder.filePath(QStringLiteral("place.ini")));
+    const QRect place(60, 80, 700, 520);
+    {
+        TMainForm first(&ui, nullptr, &settings);
+        first.setGeometry(place);
+        Show(&first);
+        first.close();
+    }
+    const QString stored = settings.String(QStringLiteral("MainWindow/Rect"));
+    for (int run = 0; run < 3; ++run) {
+        TMainForm again(&ui, nullptr, &settings);
+        Show(&again);
+        EXPECT_EQ(again.geometry(), place) << run;
+        again.close();
+        EXPECT_EQ(settings.String(QStringLiteral("MainWindow/Rect")).toStdString(), stored.toStdString()) << run;
     }
 }
 

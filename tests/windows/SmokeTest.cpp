@@ -36,7 +36,7 @@ TEST(KeltoSmoke, WindowAppearsAndClosesCleanly)
         "xvfb-run -a -s '-screen 0 1024x768x24' sh -c '"
         "config=$(mktemp -d); "
         "env -u QT_QPA_PLATFORM XDG_CONFIG_HOME=\"$config\" \"$0\" & app=$!; "
-        "\"$1\" \"Kelto 3 Beta\" 60000; closer=$?; "
+        "\"$1\" \"Untitled - Kelto 3 Beta\" 60000; closer=$?; "
         "if [ $closer -ne 0 ]; then kill $app; fi; "
         "( sleep 60; kill $app ) </dev/null >/dev/null 2>&1 & watchdog=$!; "
         "wait $app; status=$?; kill $watchdog 2>/dev/null; "
