@@ -14,6 +14,7 @@
 #include "windows/QtInteraction.h"
 #include "windows/ReadMeWindow.h"
 #include "windows/WindowPlace.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
@@ -43,21 +44,19 @@ namespace {
 
 using Kind = TScriptedInteraction::TCallKind;
 
-class DailyWorkWindowTest : public ::testing::Test {
+class DailyWorkWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        EnsureTestApplication();
-        ASSERT_TRUE(folder.isValid());
-        form = std::make_unique<TMainForm>(&ui);
-        form->SetProgramFolder(folder.path());
-        form->show();
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     void TearDown() override
     {
-        EXPECT_TRUE(ui.ScriptFinished());
+        MainWindowFixture::TearDown();
         // An unsaved project would ask at the end of the test.
         if (form && form->isVisible()) {
             ui.AnswerNo();
@@ -65,7 +64,6 @@ protected:
         }
     }
 
-    TEditor& Editor() { return form->Editor(); }
     int SaveDialogs() const
     {
         return static_cast<int>(std::count_if(ui.Calls().begin(), ui.Calls().end(),
@@ -74,9 +72,6 @@ protected:
     // Adds a frame through the window, leaving the project unsaved.
     void Edit() { QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton); }
 
-    QTemporaryDir folder;
-    TScriptedInteraction ui;
-    std::unique_ptr<TMainForm> form;
 };
 
 // --- Save, Save As and the title ----------------------------------------------------------------

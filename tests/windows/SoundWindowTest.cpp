@@ -4,6 +4,7 @@
 #include "editor/Editor.h"
 #include "windows/MainForm.h"
 #include "windows/SoundRow.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/SoundFixtures.h"
 #include "support/TestApplication.h"
@@ -18,15 +19,13 @@
 
 namespace {
 
-class SoundWindowTest : public ::testing::Test {
+class SoundWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        EnsureTestApplication();
-        ASSERT_TRUE(folder.isValid());
-        form = std::make_unique<TMainForm>(&ui);
-        form->SetProgramFolder(folder.path());
-        form->show();
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         for (int i = 0; i < 4; ++i)
             Editor().NextFrame();
         beep = folder.filePath(QStringLiteral("beep.wav"));
@@ -34,9 +33,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(MakeWav(QStringLiteral("0.5*sin(2*PI*440*t)"), 0.2));
     }
-    void TearDown() override { EXPECT_TRUE(ui.ScriptFinished()); }
 
-    TEditor& Editor() { return form->Editor(); }
     TSoundRow* Row() { return form->findChild<TSoundRow*>(); }
     QAction* Action(const QString& text)
     {
@@ -46,9 +43,6 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir folder;
-    TScriptedInteraction ui;
-    std::unique_ptr<TMainForm> form;
     QString beep;
 };
 

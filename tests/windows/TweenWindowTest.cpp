@@ -7,6 +7,7 @@
 #include "windows/OptionsForm.h"
 #include "editor/Settings.h"
 #include "windows/TimelineStrip.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
@@ -26,20 +27,8 @@
 
 namespace {
 
-class TweenWindowTest : public ::testing::Test {
+class TweenWindowTest : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        EnsureTestApplication();
-        ASSERT_TRUE(folder.isValid());
-        form = std::make_unique<TMainForm>(&ui);
-        form->SetProgramFolder(folder.path());
-        form->show();
-    }
-    void TearDown() override { EXPECT_TRUE(ui.ScriptFinished()); }
-
-    TEditor& Editor() { return form->Editor(); }
-
     // A right-click on thumbnail `index`, as the mouse gives it.
     QMenu* RightClickThumbnail(int index)
     {
@@ -57,9 +46,6 @@ protected:
 
     QString SettingsPath() const { return folder.filePath(QStringLiteral("kelto.ini")); }
 
-    QTemporaryDir folder;
-    TScriptedInteraction ui;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(TweenWindowTest, TheTimelineMenuInsertsInBetweensThroughTheDialog)
