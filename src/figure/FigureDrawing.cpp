@@ -180,22 +180,6 @@ void AddCapsule(SpanPainter& spans, Spot a, Spot b, double r)
     }
 }
 
-// Every pixel whose centre lies strictly inside the ellipse with these semi-axes.
-void AddEllipse(SpanPainter& spans, Spot centre, double rx, double ry)
-{
-    if (!(rx > 0 && ry > 0))
-        return;
-    const int first = spans.FirstRow(centre.Y - ry);
-    const int last = spans.LastRow(centre.Y + ry);
-    for (int row = first; row <= last; ++row) {
-        const double t = (row + 0.5 - centre.Y) / ry;
-        if (t * t >= 1)
-            continue;
-        const double half = rx * std::sqrt(1 - t * t);
-        spans.AddInterval(row, centre.X - half, centre.X + half);
-    }
-}
-
 // The pixels of the outer ellipse whose centres are not strictly inside the inner one: the
 // outline of an empty circle, exactly the pixels the outline keeps over a filled inside.
 void AddEllipseRing(SpanPainter& spans, Spot centre, double rx, double ry, double innerRx, double innerRy)
@@ -220,6 +204,13 @@ void AddEllipseRing(SpanPainter& spans, Spot centre, double rx, double ry, doubl
         spans.AddInterval(row, lo, std::nextafter(centre.X - innerHalf, Infinity));
         spans.AddInterval(row, std::nextafter(centre.X + innerHalf, -Infinity), hi);
     }
+}
+
+// Every pixel whose centre lies strictly inside the ellipse with these semi-axes: a ring with no
+// inner ellipse.
+void AddEllipse(SpanPainter& spans, Spot centre, double rx, double ry)
+{
+    AddEllipseRing(spans, centre, rx, ry, 0, 0);
 }
 
 void DrawHairline(QPainter& canvas, TPoint from, TPoint to, TColor color)
