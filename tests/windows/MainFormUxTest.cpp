@@ -71,6 +71,28 @@ protected:
     }
 
     TEditor& Editor() { return form->Editor(); }
+
+    // What the window really shows (its backing store) over the visible part of the canvas
+    // control: each screen pixel must be the editor's canvas image pixel under it, the image
+    // being `screenPerImage` times smaller than the control (the zoom of enlarged pixels, or 1
+    // for an image drawn at the zoom itself).
+    void ExpectWindowShowsCanvas(int screenPerImage, const char* when)
+    {
+        QApplication::processEvents();
+        TCanvasView* view = form->EditImage();
+        const QImage window = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage& canvas = Editor().Canvas().Image();
+        const QWidget* viewport = form->ScrollBox2()->viewport();
+        const QRect seen = QRect(view->mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(view->rect());
+        ASSERT_GT(seen.width() * seen.height(), 200 * 200) << when;
+        int wrong = 0;
+        for (int y = seen.top(); y <= seen.bottom(); ++y)
+            for (int x = seen.left(); x <= seen.right(); ++x) {
+                const QPoint at = view->mapTo(form.get(), QPoint(x, y));
+                wrong += window.pixel(at) != (canvas.pixel(x / screenPerImage, y / screenPerImage) | 0xFF000000);
+            }
+        EXPECT_EQ(wrong, 0) << when;
+    }
     QPoint Handle(int figure, int handle)
     {
         const TFloatPoint p = Editor().EditedFigures()[figure].Points()[static_cast<size_t>(handle)];
@@ -203,21 +225,7 @@ TEST_F(MainFormUxTest, At400PercentTheWindowShowsTheCanvasAfterEveryDragStep)
     form->ScrollBox2()->ensureVisible(4 * hand.x(), 4 * hand.y(), 300, 300);
     QApplication::processEvents();
     TCanvasView* view = form->EditImage();
-    const auto expectShownAsCanvas = [&](const char* when) {
-        QApplication::processEvents();
-        const QImage window = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage& canvas = Editor().Canvas().Image();
-        const QWidget* viewport = form->ScrollBox2()->viewport();
-        const QRect seen = QRect(view->mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(view->rect());
-        ASSERT_GT(seen.width() * seen.height(), 200 * 200) << when;
-        int wrong = 0;
-        for (int y = seen.top(); y <= seen.bottom(); ++y)
-            for (int x = seen.left(); x <= seen.right(); ++x) {
-                const QPoint at = view->mapTo(form.get(), QPoint(x, y));
-                wrong += window.pixel(at) != (canvas.pixel(x / 4, y / 4) | 0xFF000000);
-            }
-        EXPECT_EQ(wrong, 0) << when;
-    };
+    const auto expectShownAsCanvas = [&](const char* when) { ExpectWindowShowsCanvas(4, when); };
     expectShownAsCanvas("before the drag");
 
     // The hand swings in small steps and one large; then the whole figure jumps far and back.
@@ -250,19 +258,7 @@ TEST_F(MainFormUxTest, At400PercentASmoothCanvasIsDrawnAtTheZoom)
     form->ScrollBox2()->ensureVisible(4 * hand.x(), 4 * hand.y(), 300, 300);
     QApplication::processEvents();
     TCanvasView* view = form->EditImage();
-    const auto expectShownAsCanvas = [&](const char* when) {
-        QApplication::processEvents();
-        const QImage window = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage& canvas = Editor().Canvas().Image();
-        const QWidget* viewport = form->ScrollBox2()->viewport();
-        const QRect seen = QRect(view->mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(view->rect());
-        ASSERT_GT(seen.width() * seen.height(), 200 * 200) << when;
-        int wrong = 0;
-        for (int y = seen.top(); y <= seen.bottom(); ++y)
-            for (int x = seen.left(); x <= seen.right(); ++x)
-                wrong += window.pixel(view->mapTo(form.get(), QPoint(x, y))) != (canvas.pixel(x, y) | 0xFF000000);
-        EXPECT_EQ(wrong, 0) << when;
-    };
+    const auto expectShownAsCanvas = [&](const char* when) { ExpectWindowShowsCanvas(1, when); };
     expectShownAsCanvas("before the drag");
     QTest::mousePress(view, Qt::LeftButton, {}, 4 * hand + QPoint(2, 1));
     ASSERT_GE(Editor().DragTarget(), 0);
