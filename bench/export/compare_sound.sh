@@ -28,7 +28,6 @@ ffmpeg -v error -f lavfi -i "aevalsrc=0.3*sin(2*PI*220*t)*sin(2*PI*0.5*t)+0.05*r
   -c:a libmp3lame -b:a 192k "$work/song.mp3"
 seconds=$(awk -v f="$frames" 'BEGIN { printf "%.3f", f / 20 }')
 
-timed() { /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null; awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$work/time"; }
 ours=() theirs=() ours_cpu=() theirs_cpu=()
 for ((i = 0; i < runs; i++)); do
   read -r wall cpu < <(timed "$tool" export "$work/ours.mp4" "$frames" "$work/song.mp3")
@@ -40,17 +39,4 @@ for ((i = 0; i < runs; i++)); do
   theirs+=("$wall") theirs_cpu+=("$cpu")
 done
 
-stats() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%s %s\n", v[1], v[int((NR + 1) / 2)] }'; }
-read -r ours_best ours_median < <(stats "${ours[@]}")
-read -r ffmpeg_best ffmpeg_median < <(stats "${theirs[@]}")
-read -r ours_cpu_best ours_cpu_median < <(stats "${ours_cpu[@]}")
-read -r ffmpeg_cpu_best ffmpeg_cpu_median < <(stats "${theirs_cpu[@]}")
-awk -v fr="$frames" -v ob="$ours_best" -v om="$ours_median" -v fb="$ffmpeg_best" -v fm="$ffmpeg_median" \
-    -v ocb="$ours_cpu_best" -v ocm="$ours_cpu_median" -v fcb="$ffmpeg_cpu_best" -v fcm="$ffmpeg_cpu_median" \
-    -v osize="$(stat -c %s "$work/ours.mp4")" -v fsize="$(stat -c %s "$work/ffmpeg.mp4")" -v runs="$runs" 'BEGIN {
-  printf "frames                 %d of 505 x 425 with a 3-minute stereo MP3, %d runs each\n", fr, runs
-  printf "kelto export           wall best %.2f s median %.2f s   cpu best %.2f s median %.2f s   %d bytes\n", ob, om, ocb, ocm, osize
-  printf "ffmpeg from a pipe     wall best %.2f s median %.2f s   cpu best %.2f s median %.2f s   %d bytes\n", fb, fm, fcb, fcm, fsize
-  printf "wall time ratio        best %.2f  median %.2f (target at most 1.2)\n", ob / fb, om / fm
-  printf "cpu time ratio         best %.2f  median %.2f\n", ocb / fcb, ocm / fcm
-}'
+report_against_ffmpeg "505 x 425 with a 3-minute stereo MP3"
