@@ -229,33 +229,30 @@ void TCanvasView::paintEvent(QPaintEvent* event)
     if (SyncViewScale())
         update();
     QPainter painter(this);
-    const TEditCanvas& editCanvas = editor.Canvas();
-    const QImage& canvas = editCanvas.Image();
+    const QImage& canvas = editor.Canvas().Image();
     if (preview) {
         // Through the camera: what an export shows, scaled to the canvas control.
         ViewThroughCamera(canvas, editor.ShownCamera(), editor.Project().AnimationWidth, editor.Project().AnimationHeight,
                           previewImage);
-        if (!editCanvas.Smooth()) {
-            PaintCanvas(painter, previewImage, event->region(), zoom);
-            return;
-        }
-        QImage shown = previewImage;
-        shown.setDevicePixelRatio(1 / ImageZoom());
-        painter.setClipRegion(event->region());
-        painter.drawImage(QPoint(0, 0), shown);
+        PaintImage(painter, previewImage, event->region());
         return;
     }
-    if (!editCanvas.Smooth()) {
-        PaintCanvas(painter, canvas, event->region(), zoom);
-    } else {
-        // Drawn at the screen's own resolution: one image pixel per device pixel.
-        QImage shown = canvas;
-        shown.setDevicePixelRatio(1 / ImageZoom());
-        painter.setClipRegion(event->region());
-        painter.drawImage(QPoint(0, 0), shown);
-    }
+    PaintImage(painter, canvas, event->region());
     if (cameraShown && !editor.Playing())
         PaintCameraFrame(painter, editor.Camera(), QSize(editor.Project().AnimationWidth, editor.Project().AnimationHeight), zoom);
+}
+
+void TCanvasView::PaintImage(QPainter& painter, const QImage& image, const QRegion& area)
+{
+    if (!editor.Canvas().Smooth()) {
+        PaintCanvas(painter, image, area, zoom);
+        return;
+    }
+    // Drawn at the screen's own resolution: one image pixel per device pixel.
+    QImage shown = image;
+    shown.setDevicePixelRatio(1 / ImageZoom());
+    painter.setClipRegion(area);
+    painter.drawImage(QPoint(0, 0), shown);
 }
 
 namespace {

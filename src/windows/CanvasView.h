@@ -77,6 +77,9 @@ protected:
 private:
     // Control pixels per pixel of the editor's canvas image.
     double ImageZoom() const;
+    // The editor's canvas image (or the camera's view of it) in the control: enlarged pixels in
+    // the pixel look, one image pixel per device pixel in the smooth one.
+    void PaintImage(QPainter& painter, const QImage& image, const QRegion& area);
     QTransform PreviewTransform() const;
 
     TEditor& editor;
