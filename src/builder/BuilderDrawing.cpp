@@ -4,11 +4,14 @@
 #include "figure/FigureDrawing.h"
 
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+constexpr uint8_t SelectedMinOpacity = 25;
 
 // Pen width for a thickness; thicknesses read from files can be anything.
 int PenWidth(float thickness)
@@ -18,26 +21,93 @@ int PenWidth(float thickness)
     return Round(std::min(thickness, 1000.0f));
 }
 
-void DrawFigureWithSelection(QPainter& canvas, TFigureBuilder& builder)
+// Segments draw in their own colour where they have one, else black, or grey when static. The
+// selected segment is blue, at least a pixel wide and a quarter opaque, so it stays visible
+// whatever its thickness and opacity; its inside keeps the colour it has in the animation.
+void DrawSegmentInBuilder(QPainter& canvas, TFigureBuilder& builder, TFigure& shown, int i)
 {
     TFigureType& type = builder.WorkType();
+    const bool selected = i == builder.SelectedSegment();
+    shown.Color = BuilderDynamicColor;
+    if (selected)
+        shown.Color = BuilderSelectedColor;
+    else if (builder.StaticFlags()[static_cast<size_t>(i)])
+        shown.Color = BuilderStaticColor;
+    if (!selected) {
+        shown.DrawSegment(canvas, builder.Types(), i, TPoint{}, false, 1);
+        return;
+    }
+
+    float& thickness = type.Segments[static_cast<size_t>(i)].Thickness;
+    const float oldThickness = thickness;
+    if (thickness == 0)
+        thickness = 1;
+    const bool styled = static_cast<size_t>(i) < type.Styles.Segments.size();
+    const TSegmentStyle oldStyle = type.Styles.Of(i);
+    if (styled) {
+        TSegmentStyle& style = type.Styles.Segments[static_cast<size_t>(i)];
+        style.HasColor = false;
+        style.Opacity = std::max<uint8_t>(style.Opacity, SelectedMinOpacity);
+        if (style.Inside == TCircleInside::Own) {
+            style.Inside = TCircleInside::Other;
+            style.InsideColor = oldStyle.HasColor ? oldStyle.Color : BuilderDynamicColor;
+        }
+    }
+    shown.DrawSegment(canvas, builder.Types(), i, TPoint{}, false, 1);
+    thickness = oldThickness;
+    if (styled)
+        type.Styles.Segments[static_cast<size_t>(i)] = oldStyle;
+}
+
+QPointF PixelCentre(TFloatPoint p) { return QPointF(double(p.X) + 0.5, double(p.Y) + 0.5); }
+
+// Fills lie behind the segments, as in the animation.
+void DrawFills(QPainter& canvas, const TFigureBuilder& builder)
+{
+    const TFigure::TPoints& points = builder.WorkFigure().Points();
+    for (const TFill& fill : builder.WorkType().Styles.Fills) {
+        QPolygonF shape;
+        for (const uint8_t handle : fill.Handles)
+            shape << PixelCentre(points[handle]);
+        DrawFillShape(canvas, shape, fill.Color, fill.Opacity, false);
+    }
+}
+
+// The outline of the selected fill, and the handles of a fill being picked joined in order up
+// to the pointer, one pixel wide in the selection colour.
+void DrawFillMarks(QPainter& canvas, const TFigureBuilder& builder)
+{
+    const TFigure::TPoints& points = builder.WorkFigure().Points();
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(QPen(ToQColor(BuilderSelectedColor), 0));
+    canvas.setBrush(Qt::NoBrush);
+    const int selected = builder.SelectedFill();
+    if (selected >= 0) {
+        QPolygonF shape;
+        for (const uint8_t handle : builder.WorkType().Styles.Fills[static_cast<size_t>(selected)].Handles)
+            shape << PixelCentre(points[handle]);
+        canvas.drawPolygon(shape);
+    }
+    if (builder.PickingFill() && !builder.PickedHandles().empty()) {
+        QPolygonF line;
+        for (const uint8_t handle : builder.PickedHandles())
+            line << PixelCentre(points[handle]);
+        if (builder.PreviewShown())
+            line << PixelCentre(builder.PreviewPoint());
+        canvas.drawPolyline(line);
+    }
+    canvas.restore();
+}
+
+void DrawFigureWithSelection(QPainter& canvas, TFigureBuilder& builder)
+{
+    DrawFills(canvas, builder);
     // A copy to colour segment by segment; the figure draws in its own colour.
     TFigure shown = builder.WorkFigure();
-    const int selected = builder.SelectedSegment();
-    for (int i = 0; i < type.SegmentCount; ++i) {
-        shown.Color = BuilderDynamicColor;
-        if (i == selected)
-            shown.Color = BuilderSelectedColor;
-        else if (builder.StaticFlags()[static_cast<size_t>(i)])
-            shown.Color = BuilderStaticColor;
-        float& thickness = type.Segments[static_cast<size_t>(i)].Thickness;
-        const bool invisibleSelection = i == selected && thickness == 0;
-        if (invisibleSelection)
-            thickness = 1;
-        shown.DrawSegment(canvas, builder.Types(), i, TPoint{}, false, 1);
-        if (invisibleSelection)
-            thickness = 0;
-    }
+    for (int i = 0; i < builder.WorkType().SegmentCount; ++i)
+        DrawSegmentInBuilder(canvas, builder, shown, i);
+    DrawFillMarks(canvas, builder);
     shown.DrawHandles(canvas, builder.Types(), BuilderHandleColor, BuilderRootColor);
 }
 

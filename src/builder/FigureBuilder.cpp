@@ -60,7 +60,10 @@ void TFigureBuilder::Initialize()
     type.SegmentImages[0] = 0;
     // A new type carries nothing over from a file opened before, not even its sections.
     type.UnknownSections.clear();
+    // Nor its styles: fills naming handles this type lacks could not even be drawn.
+    type.Styles = TFigureStyles{};
     type.RebuildHandles();
+    selectedFill = -1;
 
     workFigure = TFigure{};
     workFigure.SetFigureType(types, TFigureTypeList::BuilderSlot);
@@ -87,6 +90,13 @@ void TFigureBuilder::MouseDown(TPoint p)
     }
 
     dragTarget = workFigure.HandleAt(types, p);
+    if (pickingFill) {
+        // The handles are what is picked here: nothing is dragged or selected.
+        if (dragTarget != NoHandle)
+            PickFillHandle(dragTarget == RootHandle ? 0 : Segment(dragTarget).EndHandle);
+        dragTarget = NoHandle;
+        return;
+    }
     if (duplicating && dragTarget != NoHandle) {
         AttachDuplicate(dragTarget == RootHandle ? 0 : Segment(dragTarget).EndHandle);
         return;
@@ -106,13 +116,16 @@ void TFigureBuilder::MouseDown(TPoint p)
         Select(dragTarget);
     } else if (dragTarget == RootHandle) {
         lastMousePos = p;
+    } else if (!pickingStart && !duplicating) {
+        selectedFill = FillAt(p);
+        DisplaySegmentData();
     }
 }
 
 void TFigureBuilder::MouseMove(TPoint p)
 {
     const TFloatPoint m = ToFloat(p);
-    if (placingEnd || duplicating) {
+    if (placingEnd || duplicating || pickingFill) {
         previewPoint = m;
         previewShown = true;
         return;
@@ -188,12 +201,15 @@ void TFigureBuilder::AttachDuplicate(int handle)
     TFigureType& type = WorkType();
     const int d = selectedSegment;
     const TSegmentStruct original = Segment(d);
+    const TSegmentStyle style = type.Styles.Of(d);
     // A copied sprite shows the same picture as its original.
     const uint8_t image = original.Kind == skSprite ? type.SegmentImages[static_cast<size_t>(d)] : 0;
     type.AddSegment(static_cast<uint8_t>(handle), newSegmentKind, original.Length, original.Thickness, 0, false,
                     image);
     const TFloatPoint h = Point(handle);
     workFigure.HandlesToEdit(types).push_back(TFloatPoint{h.X + duplicateOffset.X, h.Y + duplicateOffset.Y});
+    if (!style.IsDefault())
+        type.Styles.Edit(type.SegmentCount - 1, type.SegmentCount) = style;
     workFigure.Angles.push_back(workFigure.Angles[static_cast<size_t>(d)]);
     workFigure.CalculateBounds(types);
     staticFlags.push_back(staticFlags[static_cast<size_t>(d)]);
@@ -205,6 +221,7 @@ void TFigureBuilder::AttachDuplicate(int handle)
 
 bool TFigureBuilder::StartAddingSegment(TSegmentKind kind)
 {
+    CancelFill();
     newSegmentKind = kind;
     if (WorkType().SegmentCount >= MaxSegments)
         return false;
@@ -221,6 +238,7 @@ bool TFigureBuilder::StartAddingSegment(TSegmentKind kind)
 
 bool TFigureBuilder::StartDuplicating()
 {
+    CancelFill();
     if (WorkType().SegmentCount >= MaxSegments)
         return false;
     AssignUndo(QStringLiteral("Undo Duplicate"));
@@ -240,6 +258,7 @@ bool TFigureBuilder::StartDuplicating()
 
 void TFigureBuilder::ChangeKind()
 {
+    CancelFill();
     AssignUndo(QStringLiteral("Undo Kind"));
     TSegmentStruct& seg = Segment(selectedSegment);
     seg.Kind = seg.Kind == skLine ? skCircle : skLine;
@@ -249,6 +268,7 @@ void TFigureBuilder::ChangeKind()
 
 void TFigureBuilder::ChangeStatic()
 {
+    CancelFill();
     AssignUndo(QStringLiteral("Undo Static"));
     uint8_t& flag = staticFlags[static_cast<size_t>(selectedSegment)];
     flag = static_cast<uint8_t>(1 - flag);
@@ -257,6 +277,7 @@ void TFigureBuilder::ChangeStatic()
 
 void TFigureBuilder::SetThickness(int position)
 {
+    CancelFill();
     if (position < MinThickness)
         position = MinThickness;
     if (position > MaxThickness)
@@ -270,6 +291,7 @@ void TFigureBuilder::SetThickness(int position)
 
 void TFigureBuilder::DeleteSelectedSegment()
 {
+    CancelFill();
     CopyAnglesIntoType();
     TFigureType& type = WorkType();
     if (type.SegmentCount <= 1 || type.Handles[Segment(selectedSegment).EndHandle].ChildCount > 0)
@@ -277,7 +299,11 @@ void TFigureBuilder::DeleteSelectedSegment()
 
     AssignUndo(QStringLiteral("Undo Delete"));
     const int deleted = selectedSegment;
+    const size_t fills = type.Styles.Fills.size();
     type.DeleteSegment(deleted);
+    // Fills through the deleted handle are gone, and the later ones have moved up.
+    if (type.Styles.Fills.size() != fills)
+        selectedFill = -1;
     // Handle numbers may have moved: pose afresh from the default angles and put the root back.
     const TFloatPoint root = Point(0);
     workFigure.SetFigureType(types, TFigureTypeList::BuilderSlot);
@@ -315,6 +341,7 @@ TFigureBuilder::TSnapshot TFigureBuilder::Capture(const QString& name) const
     state.Figure.Assign(workFigure);
     state.Selected = selectedSegment;
     state.StaticFlags = staticFlags;
+    state.SelectedFill = selectedFill;
     state.Name = name;
     return state;
 }
@@ -326,6 +353,7 @@ void TFigureBuilder::Restore(const TSnapshot& state)
     workFigure.Assign(state.Figure);
     selectedSegment = state.Selected;
     staticFlags = state.StaticFlags;
+    selectedFill = state.SelectedFill < static_cast<int>(WorkType().Styles.Fills.size()) ? state.SelectedFill : -1;
     thicknessPosition = ThicknessPositionFor(std::nearbyint(Segment(selectedSegment).Thickness));
     // Undo can come from the keyboard while the mouse still holds a handle that the restored
     // type may not have; the drag ends here. Likewise for a handle picked by a pending add.
@@ -365,6 +393,7 @@ QString TFigureBuilder::RedoCaption() const
 
 void TFigureBuilder::Undo()
 {
+    CancelFill();
     if (undoSteps.empty())
         return;
     TSnapshot state = std::move(undoSteps.back());
@@ -375,6 +404,7 @@ void TFigureBuilder::Undo()
 
 void TFigureBuilder::Redo()
 {
+    CancelFill();
     if (redoSteps.empty())
         return;
     TSnapshot state = std::move(redoSteps.back());
@@ -396,6 +426,7 @@ void TFigureBuilder::AdoptType(const TFigureType& type, const QString& caption)
     dragTarget = NoHandle;
     EndPendingModes();
     selectedSegment = 0;
+    selectedFill = -1;
     WorkType().Assign(type);
     PlaceFigureAtCentre();
     thicknessPosition = ThicknessPositionFor(Segment(0).Thickness);
@@ -457,6 +488,8 @@ void TFigureBuilder::EndPendingModes()
     pickingStart = false;
     placingEnd = false;
     duplicating = false;
+    pickingFill = false;
+    pickedHandles.clear();
     previewShown = false;
     crossCursor = false;
     segmentToolsEnabled = true;
@@ -465,6 +498,7 @@ void TFigureBuilder::EndPendingModes()
 void TFigureBuilder::Select(int segment)
 {
     selectedSegment = segment;
+    selectedFill = -1;
     thicknessPosition = ThicknessPositionFor(Segment(segment).Thickness);
     DisplaySegmentData();
 }
@@ -490,8 +524,12 @@ QString TFigureBuilder::SegmentDataText() const
             return QString::number(static_cast<double>(v), 'g', 6);
         return QString::number(Trunc(v));
     };
-    return kind + QStringLiteral(": thickness ") + whole(seg.Thickness) + QStringLiteral(", length ") +
-           whole(seg.Length) + staticWord;
+    QString text = kind + QStringLiteral(": thickness ") + whole(seg.Thickness) + QStringLiteral(", length ") +
+                   whole(seg.Length) + staticWord;
+    const int opacity = WorkType().Styles.Of(selectedSegment).Opacity;
+    if (opacity < TSegmentStyle::MaxOpacity)
+        text += QStringLiteral(", opacity %1").arg(opacity);
+    return text;
 }
 
-void TFigureBuilder::DisplaySegmentData() { statusText = SegmentDataText(); }
+void TFigureBuilder::DisplaySegmentData() { statusText = selectedFill >= 0 ? FillDataText() : SegmentDataText(); }

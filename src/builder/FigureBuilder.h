@@ -8,20 +8,23 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // What the drawing area shows: the figure with its selection and handles, or one of the two
 // previews that follow the pointer while a segment is being added or duplicated.
 enum class TBuilderScene {
-    Figure,            // the working figure, selection in blue, static segments grey, handles
+    Figure,            // the working figure with its fills, selection in blue, static segments grey,
+                       // handles, and the handles of a fill being picked joined by a line
     RubberBand,        // the figure in black without handles, plus the segment being added
     DuplicatePreview,  // the figure as usual, plus the copy hanging from the pointer
 };
 
 // The editing state of the figure builder: the working type, the figure posed from it, the
-// static flags, the selection, the mouse state machine, the per-segment commands and the
-// undo and redo history of those commands. It knows nothing of windows; the builder window feeds it mouse positions
-// in drawing-area pixels and button presses, and shows what it reports.
+// static flags, the selection, the mouse state machine, the per-segment commands, the style
+// commands (segment colours, opacities, circle insides and fills) and the undo and redo
+// history of those commands. It knows nothing of windows; the builder window feeds it mouse
+// positions in drawing-area pixels and button presses, and shows what it reports.
 //
 // The working type lives in slot 0 of the builder's own figure type list, so the working
 // figure can always be posed and drawn, whatever happens to the project's list meanwhile.
@@ -76,6 +79,37 @@ public:
     void Redo();
     void SetEditMode(bool on);
 
+    // --- styles (BuilderStyles.cpp) -----------------------------------------------------
+    // Each change is one undo step; a change to what is already there takes none. Colours
+    // are chosen by the caller.
+    static constexpr TColor DefaultFillColor = 0xC0C0C0;
+    // The selected segment's own colour, or none to take the figure's colour again.
+    void SetSegmentColor(std::optional<TColor> color);
+    void SetSegmentOpacity(int percent);
+    // `color` is the inside's colour for TCircleInside::Other and is ignored otherwise.
+    void SetCircleInside(TCircleInside inside, TColor color = 0xFFFFFF);
+
+    // "New Fill": a picking mode in which clicks on handles add them to the fill in order. A
+    // click on the first handle, or CloseFill, closes it once it has MinHandles; Escape
+    // (CancelFill) or any other command ends the mode without a fill.
+    void StartNewFill(TColor color);
+    // False, and still picking, while the fill has fewer than three handles.
+    bool CloseFill();
+    void CancelFill();
+    bool PickingFill() const { return pickingFill; }
+    const std::vector<uint8_t>& PickedHandles() const { return pickedHandles; }
+    TColor NewFillColor() const { return newFillColor; }
+
+    // A click inside a fill that hits no handle selects it (the one drawn on top); a click on
+    // a segment's handle or on empty ground leaves no fill selected.
+    int SelectedFill() const { return selectedFill; }
+    void SelectFill(int index);
+    // The fill under p, the last one drawn there; -1 for none.
+    int FillAt(TPoint p) const;
+    void SetFillColor(TColor color);
+    void SetFillOpacity(int percent);
+    void DeleteSelectedFill();
+
     // Puts a type into the builder as a new working type posed from its default angles, root
     // at the centre; its Static fields become the static flags. `undoCaption` empty empties
     // the history (and disables "Undo"); otherwise the state before is kept as a step under
@@ -124,12 +158,16 @@ public:
     // What to draw, and where the pointer was last seen during a preview.
     TBuilderScene Scene() const;
     TFloatPoint PreviewPoint() const { return previewPoint; }
+    bool PreviewShown() const { return previewShown; }
     // Thickness the segment being added will get: that of the segment ending at the starting
     // handle, or of segment 0 when it starts at the root.
     float ThicknessForNewSegment() const;
 
-    // "line: thickness 5, length 48, dynamic" for the selected segment.
+    // "line: thickness 5, length 48, dynamic" for the selected segment, its opacity added when
+    // it is not opaque.
     QString SegmentDataText() const;
+    // "fill: 4 handles, opacity 100" for the selected fill.
+    QString FillDataText() const;
 
 private:
     TFigureTypeList types;
@@ -150,6 +188,10 @@ private:
     TFloatPoint duplicateOffset;
     TPoint duplicatePointer;
     bool firstMove = false;
+    bool pickingFill = false;
+    std::vector<uint8_t> pickedHandles;
+    TColor newFillColor = DefaultFillColor;
+    int selectedFill = -1;
     bool previewShown = false;
     TFloatPoint previewPoint;
 
@@ -159,6 +201,7 @@ private:
         TFigure Figure;
         int Selected = 0;
         std::vector<uint8_t> StaticFlags;
+        int SelectedFill = -1;
         QString Name;
     };
     std::deque<TSnapshot> undoSteps;  // newest at the back
@@ -184,6 +227,11 @@ private:
     void PlaceFigureAtCentre();
     void StaticFlagsFromType();
     void CopyAnglesIntoType();
+
+    void PickFillHandle(int handle);
+    void ShowFillPickingStatus();
+    const TFill* Fill() const;
+    TSegmentStyle& EditSegmentStyle();
 
     void AddSegmentTo(TFloatPoint end);
     void AttachDuplicate(int handle);
