@@ -203,6 +203,11 @@ void TFigureBuilderForm::CreateMenus()
     redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     editMode1 = options->addAction(QStringLiteral("&Edit Mode"));
     editMode1->setCheckable(true);
+    options->addSeparator();
+    closeFill1 = options->addAction(QStringLiteral("Close Fill"));
+    closeFill1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    cancelFill1 = options->addAction(QStringLiteral("Cancel Fill"));
+    cancelFill1->setShortcut(QKeySequence(Qt::Key_Escape));
 
     connect(new1, &QAction::triggered, this, [this] { Run([this] { files.New(); }); });
     connect(open1, &QAction::triggered, this, [this] { Run([this] { files.Open(); }); });
@@ -213,6 +218,8 @@ void TFigureBuilderForm::CreateMenus()
     connect(undo1, &QAction::triggered, this, [this] { Run([this] { builder.Undo(); }); });
     connect(redo1, &QAction::triggered, this, [this] { Run([this] { builder.Redo(); }); });
     connect(editMode1, &QAction::toggled, this, [this](bool on) { builder.SetEditMode(on); });
+    connect(closeFill1, &QAction::triggered, this, [this] { Run([this] { builder.CloseFill(); }); });
+    connect(cancelFill1, &QAction::triggered, this, [this] { Run([this] { builder.CancelFill(); }); });
 }
 
 // Every button and menu item says what it does and, where it has one, its keys. The hints of
@@ -238,6 +245,8 @@ void TFigureBuilderForm::SetToolTips()
     editMode1->setToolTip(withKeys(
         QStringLiteral("when checked, dragging a handle changes the segment's length; otherwise it turns the segment"),
         editMode1));
+    closeFill1->setToolTip(withKeys(QStringLiteral("close the fill being picked"), closeFill1));
+    cancelFill1->setToolTip(withKeys(QStringLiteral("stop picking the fill, without it"), cancelFill1));
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
         menu->setToolTipsVisible(true);
 
@@ -260,7 +269,7 @@ QToolButton* TFigureBuilderForm::ToolButton(QWidget* parent, int top, const QIco
 void TFigureBuilderForm::CreateTools(QWidget* client)
 {
     panel1 = new QFrame(client);
-    panel1->setGeometry(0, 0, 49, 305);
+    panel1->setGeometry(0, 0, AreaLeft - 7, 305);
     panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
     lineButton = ToolButton(panel1, 8, ToolIcon(TToolIcon::Line), QStringLiteral("add line"));
@@ -273,6 +282,7 @@ void TFigureBuilderForm::CreateTools(QWidget* client)
     changeStaticButton =
         ToolButton(panel1, 224, ToolIcon(TToolIcon::ChangeStatic), QStringLiteral("static / dynamic segment"));
     deleteButton = ToolButton(panel1, 264, ToolIcon(TToolIcon::Delete), QStringLiteral("delete segment"));
+    CreateStyleTools();
 
     image1 = new TBuilderCanvas(builder, client);
     image1->setGeometry(AreaLeft, 0, 321, 305);
@@ -301,13 +311,6 @@ QToolButton* TFigureBuilderForm::ThicknessDownButton() const { return upDown1->D
 
 void TFigureBuilderForm::SetHost(TBuilderHost* host) { files.SetHost(host); }
 
-template <typename F>
-void TFigureBuilderForm::Run(F command)
-{
-    command();
-    ShowState();
-}
-
 void TFigureBuilderForm::ShowState()
 {
     label1->setText(builder.StatusText());
@@ -322,6 +325,7 @@ void TFigureBuilderForm::ShowState()
     undo1->setText(builder.UndoCaption());
     redo1->setEnabled(builder.RedoEnabled());
     redo1->setText(builder.RedoCaption());
+    ShowStyleState();
     image1->setCursor(builder.CrossCursor() ? Qt::CrossCursor : Qt::ArrowCursor);
     image1->update();
 }

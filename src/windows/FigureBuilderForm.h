@@ -8,24 +8,27 @@
 
 class QAction;
 class QFrame;
+class QActionGroup;
 class QLabel;
+class QSpinBox;
 class QToolButton;
 class TBuilderCanvas;
 class TBuilderHost;
 class TInteraction;
 class TUpDown;
 
-// The "Stick Figure Builder" window: a tool column, the drawing area and a status line, with
-// the menus "File" and "Options". It wires the controls to the builder's editing state
+// The "Stick Figure Builder" window: a tool column, beside it a column of style tools (segment
+// colour, opacity and circle inside; new fill, fill colour, fill opacity and delete fill), the
+// drawing area and a status line, with the menus "File" and "Options". It wires the controls to the builder's editing state
 // (TFigureBuilder) and file commands (TBuilderFileCommands) and shows what they report.
 // Created once and only ever shown and hidden.
 class TFigureBuilderForm : public QMainWindow {
 public:
-    // Client area at creation: drawing area 321 x 305 beside a 56-pixel tool column, with the
+    // Client area at creation: drawing area 321 x 305 beside the two tool columns, with the
     // status line below.
-    static constexpr int InitialClientWidth = 377;
+    static constexpr int AreaLeft = 104;
+    static constexpr int InitialClientWidth = AreaLeft + 321;
     static constexpr int InitialClientHeight = 337;
-    static constexpr int AreaLeft = 56;
 
     explicit TFigureBuilderForm(TInteraction& ui, QWidget* parent = nullptr);
     ~TFigureBuilderForm() override;
@@ -52,6 +55,18 @@ public:
     QToolButton* DeleteButton() const { return deleteButton; }
     QToolButton* ThicknessUpButton() const;
     QToolButton* ThicknessDownButton() const;
+    QToolButton* SegmentColorButton() const { return segmentColorButton; }
+    QAction* FigureColorAction() const { return figureColor1; }
+    QSpinBox* SegmentOpacityBox() const { return segmentOpacity; }
+    QToolButton* CircleInsideButton() const { return circleInsideButton; }
+    // The circle inside menu's items, in TCircleInside order.
+    QAction* CircleInsideAction(TCircleInside inside) const;
+    QToolButton* NewFillButton() const { return newFillButton; }
+    QToolButton* FillColorButton() const { return fillColorButton; }
+    QSpinBox* FillOpacityBox() const { return fillOpacity; }
+    QToolButton* DeleteFillButton() const { return deleteFillButton; }
+    QAction* CloseFillAction() const { return closeFill1; }
+    QAction* CancelFillAction() const { return cancelFill1; }
     QAction* NewAction() const { return new1; }
     QAction* OpenAction() const { return open1; }
     QAction* SaveAction() const { return save1; }
@@ -82,6 +97,15 @@ private:
     QToolButton* duplicateButton = nullptr;
     QToolButton* changeStaticButton = nullptr;
     QToolButton* deleteButton = nullptr;
+    QToolButton* segmentColorButton = nullptr;
+    QAction* figureColor1 = nullptr;
+    QSpinBox* segmentOpacity = nullptr;
+    QToolButton* circleInsideButton = nullptr;
+    QActionGroup* insideGroup = nullptr;
+    QToolButton* newFillButton = nullptr;
+    QToolButton* fillColorButton = nullptr;
+    QSpinBox* fillOpacity = nullptr;
+    QToolButton* deleteFillButton = nullptr;
     QAction* new1 = nullptr;
     QAction* open1 = nullptr;
     QAction* save1 = nullptr;
@@ -91,9 +115,14 @@ private:
     QAction* undo1 = nullptr;
     QAction* redo1 = nullptr;
     QAction* editMode1 = nullptr;
+    QAction* closeFill1 = nullptr;
+    QAction* cancelFill1 = nullptr;
 
     void CreateMenus();
     void CreateTools(QWidget* client);
+    void CreateStyleTools();
+    QSpinBox* OpacityBox(int top, const QString& hint);
+    void ShowStyleState();
     void SetToolTips();
     QToolButton* ToolButton(QWidget* parent, int top, const QIcon& icon, const QString& hint);
 
@@ -103,9 +132,17 @@ private:
     void Image1MouseUp(QPoint p);
     void StartAddingSegment(TSegmentKind kind);
     void DuplicateButtonClick();
+    void SegmentColorButtonClick();
+    void CircleInsideClick(TCircleInside inside);
+    void NewFillButtonClick();
+    void FillColorButtonClick();
     void SetMousePos(TPoint areaPoint);
     void AddToAnimation1Click();
     // Runs a command and shows the state afterwards.
     template <typename F>
-    void Run(F command);
+    void Run(F command)
+    {
+        command();
+        ShowState();
+    }
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -526,4 +527,182 @@ TEST_F(BuilderFormFixture, EveryButtonAndMenuItemHasATooltipNamingItsKeys)
     for (const QAction* action : {form.NewAction(), form.OpenAction(), form.SaveAction(), form.UndoAction()})
         EXPECT_FALSE(action->shortcuts().isEmpty()) << action->text().toStdString();
     EXPECT_EQ(form.RedoAction()->toolTip(), QStringLiteral("redo the change undone last (Ctrl+Shift+Z, Ctrl+Y)"));
+}
+
+// Segment 0 up from the root (160,152) to (160,104), segment 1 right to (200,104), segment 2
+// down to (200,150), drawn with the mouse.
+class BuilderStylesFormFixture : public BuilderFormFixture {
+protected:
+    void SetUp() override
+    {
+        BuilderFormFixture::SetUp();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        AddSegment(form.LineButton(), HandlePos(1), QPoint(200, 104));
+        AddSegment(form.LineButton(), HandlePos(2), QPoint(200, 150));
+        ASSERT_EQ(Builder().WorkType().SegmentCount, 3);
+    }
+
+    const TFigureStyles& Styles() { return Builder().WorkType().Styles; }
+    QString UndoText() { return form.UndoAction()->text(); }
+};
+
+TEST_F(BuilderStylesFormFixture, SegmentStyleToolsAskAndUndo)
+{
+    Click(HandlePos(1));  // segment 0
+    EXPECT_FALSE(form.CircleInsideButton()->isEnabled());  // a line has no inside
+
+    ui.AnswerColor(0x0000FF);
+    form.SegmentColorButton()->click();
+    ASSERT_EQ(ui.Calls().back().Kind, TScriptedInteraction::TCallKind::Color);
+    EXPECT_EQ(ui.Calls().back().InitialColor, 0x000000u);  // the figure's colour so far
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Colour"));
+    Click(EndPos(1));  // select another segment: segment 0 shows its own colour
+    EXPECT_EQ(PixelAt(Shot(), QPoint(160, 128)), 0x0000FFu);
+
+    Click(HandlePos(1));
+    form.FigureColorAction()->trigger();
+    Click(EndPos(1));
+    EXPECT_EQ(PixelAt(Shot(), QPoint(160, 128)), BuilderDynamicColor);
+    form.UndoAction()->trigger();  // segment 0 has its colour back, and is selected again
+    EXPECT_EQ(Builder().SelectedSegment(), 0);
+    Click(EndPos(1));
+    EXPECT_EQ(PixelAt(Shot(), QPoint(160, 128)), 0x0000FFu);
+
+    // Opacity: an arrow key in the box is one step.
+    Click(HandlePos(1));
+    EXPECT_EQ(form.SegmentOpacityBox()->value(), 100);
+    QTest::keyClick(form.SegmentOpacityBox(), Qt::Key_Down);
+    EXPECT_EQ(Styles().Of(0).Opacity, 90);
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Opacity"));
+    EXPECT_EQ(Status(), QStringLiteral("line: thickness 5, length 48, dynamic, opacity 90"));
+    Click(EndPos(1));
+    EXPECT_EQ(form.SegmentOpacityBox()->value(), 100);  // the box follows the selection
+
+    // Circle inside, from the button's menu, the other colour asked for.
+    Click(HandlePos(1));
+    QTest::keyClick(form.SegmentOpacityBox(), Qt::Key_Up);  // opaque again
+    form.ChangeKindButton()->click();
+    ASSERT_TRUE(form.CircleInsideButton()->isEnabled());
+    EXPECT_TRUE(form.CircleInsideAction(TCircleInside::White)->isChecked());
+    ui.AnswerColor(0x00FF00);
+    form.CircleInsideAction(TCircleInside::Other)->trigger();
+    EXPECT_EQ(Styles().Of(0).Inside, TCircleInside::Other);
+    EXPECT_EQ(PixelAt(Shot(), QPoint(160, 128)), 0x00FF00u);  // the circle's centre
+    ui.AnswerCancel(TScriptedInteraction::TCallKind::Color);
+    form.CircleInsideAction(TCircleInside::Other)->trigger();  // cancelled: nothing changes
+    form.CircleInsideAction(TCircleInside::Empty)->trigger();
+    EXPECT_EQ(PixelAt(Shot(), QPoint(160, 128)), BuilderBackgroundColor);
+    form.UndoAction()->trigger();
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Inside"));
+    EXPECT_TRUE(form.CircleInsideAction(TCircleInside::Other)->isChecked());
+}
+
+TEST_F(BuilderStylesFormFixture, NewFillIsPickedOnTheDrawingAreaAndClosedWithEnter)
+{
+    const QPoint inside(185, 130);
+    EXPECT_FALSE(form.FillColorButton()->isEnabled());
+    EXPECT_FALSE(form.CloseFillAction()->isEnabled());
+
+    ui.AnswerColor(0x00C000);
+    QTest::mouseClick(form.NewFillButton(), Qt::LeftButton);
+    EXPECT_EQ(Status(), QStringLiteral("click the handles of the fill in order"));
+    EXPECT_EQ(form.DrawingArea()->cursor().shape(), Qt::CrossCursor);
+    for (int handle : {0, 1})
+        Click(HandlePos(handle));
+    QTest::keyClick(&form, Qt::Key_Return);  // two handles are not enough
+    EXPECT_EQ(Status(), QStringLiteral("a fill needs at least three handles"));
+    Click(HandlePos(2));
+    Click(HandlePos(3));
+    QTest::mouseMove(form.DrawingArea(), QPoint(120, 170));
+    {
+        const QImage shot = Shot();
+        EXPECT_EQ(PixelAt(shot, QPoint(160, 140)), BuilderSelectedColor) << "the picked handles joined";
+        EXPECT_EQ(PixelAt(shot, inside), BuilderBackgroundColor);  // no fill yet
+    }
+    QTest::keyClick(&form, Qt::Key_Return);
+    ASSERT_EQ(Styles().Fills.size(), 1u);
+    EXPECT_EQ(Styles().Fills[0].Handles, (std::vector<uint8_t>{0, 1, 2, 3}));
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo New Fill"));
+    EXPECT_EQ(form.DrawingArea()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(PixelAt(Shot(), inside), 0x00C000u);
+
+    // The new fill is selected: its tools work on it.
+    ASSERT_TRUE(form.FillColorButton()->isEnabled());
+    ui.AnswerColor(0xFF0000);
+    QTest::mouseClick(form.FillColorButton(), Qt::LeftButton);
+    EXPECT_EQ(ui.Calls().back().InitialColor, 0x00C000u);
+    EXPECT_EQ(PixelAt(Shot(), inside), 0xFF0000u);
+    QTest::keyClick(form.FillOpacityBox(), Qt::Key_Down);
+    EXPECT_EQ(Styles().Fills[0].Opacity, 90);
+    QTest::mouseClick(form.DeleteFillButton(), Qt::LeftButton);
+    EXPECT_TRUE(Styles().Fills.empty());
+    EXPECT_EQ(PixelAt(Shot(), inside), BuilderBackgroundColor);
+    EXPECT_FALSE(form.DeleteFillButton()->isEnabled());
+
+    for (const char* caption : {"Undo Delete Fill", "Undo Fill Opacity", "Undo Fill Colour"}) {
+        EXPECT_EQ(UndoText(), QString::fromLatin1(caption));
+        form.UndoAction()->trigger();
+    }
+    EXPECT_EQ(PixelAt(Shot(), inside), 0x00C000u);
+}
+
+TEST_F(BuilderStylesFormFixture, TheFirstHandleClosesAFillAndAClickInsideSelectsIt)
+{
+    ui.AnswerColor(0x00C000);
+    form.NewFillButton()->click();
+    for (int handle : {1, 2, 3, 1})
+        Click(HandlePos(handle));
+    ASSERT_EQ(Styles().Fills.size(), 1u);
+    Click(QPoint(20, 20));
+    EXPECT_FALSE(form.DeleteFillButton()->isEnabled());
+    const QPoint inside(190, 120);
+    EXPECT_EQ(PixelAt(Shot(), QPoint(180, 127)), 0x00C000u);  // the diagonal edge, 1 to 3, unmarked
+
+    Click(inside);
+    EXPECT_EQ(Status(), QStringLiteral("fill: 3 handles, opacity 100"));
+    EXPECT_TRUE(form.DeleteFillButton()->isEnabled());
+    EXPECT_EQ(PixelAt(Shot(), QPoint(180, 127)), BuilderSelectedColor);  // the outline of the selection
+}
+
+TEST_F(BuilderStylesFormFixture, EscapeOrACancelledColourStartsNoFill)
+{
+    ui.AnswerCancel(TScriptedInteraction::TCallKind::Color);
+    form.NewFillButton()->click();
+    EXPECT_FALSE(Builder().PickingFill());
+
+    ui.AnswerColor(0x00C000);
+    form.NewFillButton()->click();
+    for (int handle : {0, 1, 2})
+        Click(HandlePos(handle));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(Builder().PickingFill());
+    EXPECT_FALSE(form.CancelFillAction()->isEnabled());
+    EXPECT_EQ(Status(), QStringLiteral("line: thickness 5, length 46, dynamic"));
+    EXPECT_EQ(form.DrawingArea()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(Styles().Fills.empty());
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Add"));
+}
+
+TEST_F(BuilderStylesFormFixture, StyleToolsSayWhatTheyDo)
+{
+    const struct {
+        QWidget* Control;
+        const char* Hint;
+    } hints[] = {
+        {form.SegmentOpacityBox(), "segment opacity in percent"},
+        {form.CircleInsideButton(), "inside of the circle"},
+        {form.FillColorButton(), "fill colour"},
+        {form.FillOpacityBox(), "fill opacity in percent"},
+        {form.DeleteFillButton(), "delete fill"},
+    };
+    for (const auto& [control, hint] : hints)
+        EXPECT_EQ(control->toolTip(), QString::fromLatin1(hint));
+    EXPECT_TRUE(form.NewFillButton()->toolTip().contains(QStringLiteral("Enter")));
+    EXPECT_TRUE(form.SegmentColorButton()->toolTip().startsWith(QStringLiteral("segment colour")));
+    // The segment tools keep their places; the style tools stand beside them.
+    EXPECT_EQ(form.DeleteButton()->geometry(), QRect(9, 264, 31, 31));
+    EXPECT_EQ(form.DeleteFillButton()->y(), 264);
+    EXPECT_GT(form.DeleteFillButton()->x(), form.DeleteButton()->geometry().right());
+    EXPECT_EQ(form.DrawingArea()->size(), QSize(321, 305));
 }
