@@ -61,16 +61,22 @@ void DrawSegmentInBuilder(QPainter& canvas, TFigureBuilder& builder, TFigure& sh
 
 QPointF PixelCentre(TFloatPoint p) { return QPointF(double(p.X) + 0.5, double(p.Y) + 0.5); }
 
+// The handles' places in order, on the pixel centres the figure's own fills use.
+QPolygonF ShapeThrough(const TFigure::TPoints& points, const std::vector<uint8_t>& handles)
+{
+    QPolygonF shape;
+    for (const uint8_t handle : handles)
+        if (handle < points.size())
+            shape << PixelCentre(points[handle]);
+    return shape;
+}
+
 // Fills lie behind the segments, as in the animation.
 void DrawFills(QPainter& canvas, const TFigureBuilder& builder)
 {
     const TFigure::TPoints& points = builder.WorkFigure().Points();
-    for (const TFill& fill : builder.WorkType().Styles.Fills) {
-        QPolygonF shape;
-        for (const uint8_t handle : fill.Handles)
-            shape << PixelCentre(points[handle]);
-        DrawFillShape(canvas, shape, fill.Color, fill.Opacity, false);
-    }
+    for (const TFill& fill : builder.WorkType().Styles.Fills)
+        DrawFillShape(canvas, ShapeThrough(points, fill.Handles), fill.Color, fill.Opacity, false);
 }
 
 // The outline of the selected fill, and the handles of a fill being picked joined in order up
@@ -84,15 +90,11 @@ void DrawFillMarks(QPainter& canvas, const TFigureBuilder& builder)
     canvas.setBrush(Qt::NoBrush);
     const int selected = builder.SelectedFill();
     if (selected >= 0) {
-        QPolygonF shape;
-        for (const uint8_t handle : builder.WorkType().Styles.Fills[static_cast<size_t>(selected)].Handles)
-            shape << PixelCentre(points[handle]);
-        canvas.drawPolygon(shape);
+        const TFill& fill = builder.WorkType().Styles.Fills[static_cast<size_t>(selected)];
+        canvas.drawPolygon(ShapeThrough(points, fill.Handles));
     }
     if (builder.PickingFill() && !builder.PickedHandles().empty()) {
-        QPolygonF line;
-        for (const uint8_t handle : builder.PickedHandles())
-            line << PixelCentre(points[handle]);
+        QPolygonF line = ShapeThrough(points, builder.PickedHandles());
         if (builder.PreviewShown())
             line << PixelCentre(builder.PreviewPoint());
         canvas.drawPolyline(line);

@@ -135,6 +135,14 @@ void TFigureBuilder::SelectFill(int index)
     DisplaySegmentData();
 }
 
+void TFigureBuilder::SelectNextFill()
+{
+    CancelFill();
+    const int count = static_cast<int>(WorkType().Styles.Fills.size());
+    if (count > 0)
+        SelectFill((selectedFill + 1) % count);
+}
+
 int TFigureBuilder::FillAt(TPoint p) const
 {
     // Fills are drawn in list order, so the last one under the point is the one seen there.

@@ -104,6 +104,9 @@ public:
     // a segment's handle or on empty ground leaves no fill selected.
     int SelectedFill() const { return selectedFill; }
     void SelectFill(int index);
+    // Selects the fills one after the other, also those no click can reach (a fill whose
+    // handles lie on one line has no inside); after the last, the first again.
+    void SelectNextFill();
     // The fill under p, the last one drawn there; -1 for none.
     int FillAt(TPoint p) const;
     void SetFillColor(TColor color);

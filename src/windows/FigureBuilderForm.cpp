@@ -208,6 +208,7 @@ void TFigureBuilderForm::CreateMenus()
     closeFill1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     cancelFill1 = options->addAction(QStringLiteral("Cancel Fill"));
     cancelFill1->setShortcut(QKeySequence(Qt::Key_Escape));
+    nextFill1 = options->addAction(QStringLiteral("Select Next Fill"));
 
     connect(new1, &QAction::triggered, this, [this] { Run([this] { files.New(); }); });
     connect(open1, &QAction::triggered, this, [this] { Run([this] { files.Open(); }); });
@@ -220,6 +221,7 @@ void TFigureBuilderForm::CreateMenus()
     connect(editMode1, &QAction::toggled, this, [this](bool on) { builder.SetEditMode(on); });
     connect(closeFill1, &QAction::triggered, this, [this] { Run([this] { builder.CloseFill(); }); });
     connect(cancelFill1, &QAction::triggered, this, [this] { Run([this] { builder.CancelFill(); }); });
+    connect(nextFill1, &QAction::triggered, this, [this] { Run([this] { builder.SelectNextFill(); }); });
 }
 
 // Every button and menu item says what it does and, where it has one, its keys. The hints of
@@ -247,6 +249,7 @@ void TFigureBuilderForm::SetToolTips()
         editMode1));
     closeFill1->setToolTip(withKeys(QStringLiteral("close the fill being picked"), closeFill1));
     cancelFill1->setToolTip(withKeys(QStringLiteral("stop picking the fill, without it"), cancelFill1));
+    nextFill1->setToolTip(QStringLiteral("select the fills one after the other, also those too thin to click"));
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
         menu->setToolTipsVisible(true);
 

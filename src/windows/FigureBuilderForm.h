@@ -67,6 +67,7 @@ public:
     QToolButton* DeleteFillButton() const { return deleteFillButton; }
     QAction* CloseFillAction() const { return closeFill1; }
     QAction* CancelFillAction() const { return cancelFill1; }
+    QAction* NextFillAction() const { return nextFill1; }
     QAction* NewAction() const { return new1; }
     QAction* OpenAction() const { return open1; }
     QAction* SaveAction() const { return save1; }
@@ -117,6 +118,7 @@ private:
     QAction* editMode1 = nullptr;
     QAction* closeFill1 = nullptr;
     QAction* cancelFill1 = nullptr;
+    QAction* nextFill1 = nullptr;
 
     void CreateMenus();
     void CreateTools(QWidget* client);

@@ -215,4 +215,5 @@ void TFigureBuilderForm::ShowStyleState()
     }
     closeFill1->setEnabled(builder.PickingFill());
     cancelFill1->setEnabled(builder.PickingFill());
+    nextFill1->setEnabled(!builder.WorkType().Styles.Fills.empty());
 }

@@ -243,6 +243,26 @@ TEST_F(BuilderStylesFixture, AClickInsideAFillSelectsTheOneOnTop)
     EXPECT_EQ(builder.FillAt(TPoint{90, 140}), 0);
 }
 
+TEST_F(BuilderStylesFixture, NextFillReachesFillsNoClickCan)
+{
+    builder.SelectNextFill();  // none yet
+    EXPECT_EQ(builder.SelectedFill(), -1);
+    MakeFilledChain();
+    Add(1, TPoint{160, 60});  // segment 3 straight on from segment 0: handles 0, 1, 4 on one line
+    PickFill({0, 1, 4, 0});
+    ASSERT_EQ(Styles().Fills.size(), 2u);
+    Click(TPoint{160, 80});  // on the line: no inside to click
+    EXPECT_EQ(builder.SelectedFill(), -1);
+    for (const int expected : {0, 1, 0}) {
+        builder.SelectNextFill();
+        EXPECT_EQ(builder.SelectedFill(), expected);
+    }
+    builder.SelectNextFill();
+    builder.DeleteSelectedFill();
+    EXPECT_EQ(Styles().Fills.size(), 1u);
+    EXPECT_EQ(Styles().Fills[0].Handles.size(), 4u);
+}
+
 TEST_F(BuilderStylesFixture, SelectedFillCommandsAndTheirUndo)
 {
     struct Case {
