@@ -289,13 +289,16 @@ void DrawPenEllipse(QPainter& canvas, TRect box, int width, TColor pen, std::opt
     const Spot centre{ShapeCentre(int64_t(box.Left) + box.Right, int64_t(box.Right) - box.Left + width),
                       ShapeCentre(int64_t(box.Top) + box.Bottom, int64_t(box.Bottom) - box.Top + width)};
     SpanPainter outline(canvas, pen);
-    if (!brush) {
+    // See-through, the outline must not lie under the inside too, or it shows through it.
+    if (!brush || canvas.opacity() < 1) {
         AddEllipseRing(outline, centre, rx + half, ry + half, rx - half, ry - half);
         outline.Flush();
-        return;
+        if (!brush)
+            return;
+    } else {
+        AddEllipse(outline, centre, rx + half, ry + half);
+        outline.Flush();
     }
-    AddEllipse(outline, centre, rx + half, ry + half);
-    outline.Flush();
     SpanPainter inside(canvas, *brush);
     AddEllipse(inside, centre, rx - half, ry - half);
     inside.Flush();

@@ -200,6 +200,16 @@ TEST(FigureStyles, ColoursOpacityInsidesAndFillsAreDrawnWhereTheGeometrySays)
         head.Inside = TCircleInside::Own;
         EXPECT_EQ(scene.At(RenderFrame(scene.Project, scene.Frame, 1.0f), scene.Between(scene.Handle(2), scene.Handle(3))),
                   0xFFFF00u);
+
+        // A see-through circle's inside is its colour over the white behind it, with none of the
+        // outline's colour showing through.
+        head.Inside = TCircleInside::Other;
+        head.InsideColor = 0x00FF00;
+        head.Opacity = 50;
+        const QRgb inside = scene.At(RenderFrame(scene.Project, scene.Frame, 1.0f), scene.Between(scene.Handle(2), scene.Handle(3)));
+        EXPECT_EQ(qGreen(inside), 0xFF);
+        EXPECT_NEAR(qRed(inside), 0x80, 2);
+        EXPECT_NEAR(qBlue(inside), 0x80, 2);
     }
 }
 
