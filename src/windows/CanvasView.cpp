@@ -171,8 +171,8 @@ QPoint TCanvasView::CanvasPixelAt(QPointF position) const
 
 QTransform TCanvasView::PreviewTransform() const
 {
-    const QSize size = editor.Canvas().Image().size();
-    return CameraTransform(editor.ShownCamera(), size.width(), size.height(), zoom, zoom);
+    const TProject& project = editor.Project();
+    return CameraTransform(editor.ShownCamera(), project.AnimationWidth, project.AnimationHeight, zoom, zoom);
 }
 
 void TCanvasView::SetCameraShown(bool shown)
@@ -184,7 +184,6 @@ void TCanvasView::SetCameraShown(bool shown)
 void TCanvasView::SetPreviewThroughCamera(bool on)
 {
     preview = on;
-    previewImage = QImage();
     update();
 }
 
@@ -232,9 +231,7 @@ void TCanvasView::paintEvent(QPaintEvent* event)
     const QImage& canvas = editor.Canvas().Image();
     if (preview) {
         // Through the camera: what an export shows, scaled to the canvas control.
-        ViewThroughCamera(canvas, editor.ShownCamera(), editor.Project().AnimationWidth, editor.Project().AnimationHeight,
-                          previewImage);
-        PaintImage(painter, previewImage, event->region());
+        PaintImage(painter, editor.CameraView(), event->region());
         return;
     }
     PaintImage(painter, canvas, event->region());

@@ -87,5 +87,4 @@ private:
     double zoom = 1.0;
     bool cameraShown = false;
     bool preview = false;
-    QImage previewImage;
 };
