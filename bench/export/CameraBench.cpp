@@ -1,7 +1,8 @@
 // Exports through a camera that moves and turns on every frame against the same exports with
-// the default camera (Arg 0: default camera, Arg 1: moving camera, Arg 2: the same camera on
-// every frame, which costs the resampling without changing what the encoders see from frame to
-// frame). The target: at most 1.1 x.
+// the default camera (first argument 0: default camera, 1: moving camera, 2: the same camera on
+// every frame, which costs the drawing through the camera without changing what the encoders
+// see from frame to frame; second argument 1 for a smooth project). The target: at most 1.1 x.
+// The frame source's own time against the export's tells the drawing from the encoder's work.
 
 #include "BenchProject.h"
 
@@ -21,9 +22,10 @@ namespace {
 
 // 30 frames of 505 x 425 with five Stickmen; with `moving`, a camera that pans, zooms in and
 // turns a little further on every frame.
-void CameraProject(TProject& project, int64_t kind)
+void CameraProject(TProject& project, int64_t kind, int64_t smooth)
 {
     FillBenchProject(project, 30);
+    project.SmoothLines = smooth != 0;
     for (int f = 0; f < project.FrameCount() && kind != 0; ++f) {
         const int at = kind == 1 ? f : 10;
         project.Frames[size_t(f)].Camera = TCamera{2.0 * at - 30, at - 15.0, 1.0 + 0.05 * at, 3.0 * at - 45};
@@ -36,7 +38,7 @@ void CameraProject(TProject& project, int64_t kind)
 static void BM_FrameSourceThroughCamera(benchmark::State& state)
 {
     TProject project;
-    CameraProject(project, state.range(0));
+    CameraProject(project, state.range(0), state.range(1));
     for (auto _ : state) {
         TFrameSource frames(project);
         while (frames.Next())
@@ -44,13 +46,13 @@ static void BM_FrameSourceThroughCamera(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * project.FrameCount());
 }
-BENCHMARK(BM_FrameSourceThroughCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameSourceThroughCamera)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The GIF with its optimisations (no merge benefit is lost to the camera: both walk).
 static void BM_GifThroughCamera(benchmark::State& state)
 {
     TProject project;
-    CameraProject(project, state.range(0));
+    CameraProject(project, state.range(0), state.range(1));
     TGifOptions options;
     for (auto _ : state) {
         const auto image = BuildGif(project, options);
@@ -58,36 +60,36 @@ static void BM_GifThroughCamera(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * project.FrameCount());
 }
-BENCHMARK(BM_GifThroughCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifThroughCamera)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // An animated PNG written to a file.
 static void BM_ApngThroughCamera(benchmark::State& state)
 {
     TProject project;
-    CameraProject(project, state.range(0));
+    CameraProject(project, state.range(0), state.range(1));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("walk.png"));
     for (auto _ : state)
         ExportApng(project, path, TApngOptions{}, {});
     state.SetItemsProcessed(state.iterations() * project.FrameCount());
 }
-BENCHMARK(BM_ApngThroughCamera)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApngThroughCamera)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// Playback through the camera: one frame of 255 Stickmen drawn and seen through a turned
-// camera must take well under the 40 ms of a frame at 25 frames a second.
+// Playback through the camera: one frame of 255 Stickmen drawn through a turned camera at the
+// canvas pane's size (the canvas at 100 %) must take well under the 40 ms of a frame at 25 frames
+// a second (first argument: camera, second: smooth).
 static void BM_PlaybackFrameThroughCamera(benchmark::State& state)
 {
     TProject project;
     FillBenchProject(project, 1, 505, 425, 255);
-    const TFigures& frame = project.Frames[0];
-    const TCamera camera{20, -10, 1.8, 25};
+    project.SmoothLines = state.range(1) != 0;
+    TFigures frame = project.Frames[0];
+    if (state.range(0))
+        frame.Camera = TCamera{20, -10, 1.8, 25};
     QImage canvas = NewCanvas(505, 425);
     TCameraView view;
-    for (auto _ : state) {
-        QPainter painter(&canvas);
-        DrawFrame(painter, project, frame, 1.0f);
-        painter.end();
-        benchmark::DoNotOptimize(view.Of(canvas, state.range(0) ? camera : TCamera{}, 505, 425).constBits());
-    }
+    const TFrameLook look = FrameLookOf(project);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DrawSeenFrame(canvas, project, frame, look, view).constBits());
 }
-BENCHMARK(BM_PlaybackFrameThroughCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaybackFrameThroughCamera)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -150,9 +150,10 @@ float CheckedZoom(const TProject& project, double zoom)
     return z;
 }
 
-// Frame `index` as the export draws it in the look: on one canvas that is not cleared between
-// frames, so whatever an earlier frame left outside a smaller background picture shows. A
-// white background paints the whole canvas, so drawing can start at the last such frame.
+// Frame `index` as the export shows it in the look, through its camera: drawn on one canvas
+// that is not cleared between frames, so whatever an earlier frame left outside a smaller
+// background picture shows. A white background paints the whole canvas, so drawing can start
+// at the last such frame.
 QImage RenderAsExported(const TProject& project, int index, const TFrameLook& look)
 {
     int first = index;
@@ -163,10 +164,11 @@ QImage RenderAsExported(const TProject& project, int index, const TFrameLook& lo
     if (canvas.isNull())
         return canvas;
     QPainter painter(&canvas);
-    for (int i = first; i <= index; ++i)
+    for (int i = first; i < index; ++i)
         DrawFrame(painter, project, project.Frames[static_cast<size_t>(i)], look);
     painter.end();
-    return canvas;
+    TCameraView view;
+    return DrawSeenFrame(canvas, project, project.Frames[static_cast<size_t>(index)], look, view);
 }
 
 QByteArray PngData(const QImage& image)
@@ -195,10 +197,7 @@ void RunRender(const TCliRequest& request, const TCliOutput&)
     const TFrameLook look{request.Smooth.value_or(project.SmoothLines), zoom};
 
     OnFile(out, [&] {
-        const QImage drawn = RenderAsExported(project, number - 1, look);
-        TCameraView camera;
-        const QImage& image = camera.Of(drawn, project.Frames[static_cast<size_t>(number - 1)].Camera,
-                                        project.AnimationWidth, project.AnimationHeight);
+        const QImage image = RenderAsExported(project, number - 1, look);
         if (image.isNull())
             throw KeltoError(QStringLiteral("there is not enough memory for the picture"));
         WriteFileAtomically(out, HasExtension(out, ".bmp") ? WriteBmp(image) : PngData(image));

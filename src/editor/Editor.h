@@ -265,8 +265,15 @@ public:
     const TCamera& Camera() const { return editedFigures.Camera; }
     void SetCamera(const TCamera& camera, const QString& stepName = QStringLiteral("Camera"));
     void ResetCamera();
-    // The camera of the frame the canvas shows: the frame playing, else the edited frame.
-    const TCamera& ShownCamera() const;
+    // The frame the canvas shows: the frame playing or scrubbed to, else the edited frame.
+    const TFigures& ShownFrame() const;
+    // The camera of the frame the canvas shows.
+    const TCamera& ShownCamera() const { return ShownFrame().Camera; }
+    // What the shown frame's camera sees, as a picture of the canvas image's size (Preview
+    // Through Camera): a smooth project drawn through the camera from the figures (sharp at
+    // any camera zoom), with the handle marks of the edited frame; a pixel project's canvas
+    // resampled nearest-neighbour. Valid until the next call.
+    const QImage& CameraView();
     // Drags of the camera's handles (see CameraHandles.h): `p` in canvas coordinates,
     // `handleSize` the handles' size in canvas pixels. A press away from the camera takes
     // nothing and returns false; the step is recorded when the mouse is released.
@@ -485,6 +492,7 @@ private:
         TCanvasState Before;
     };
     std::optional<TCameraDrag> cameraDrag;
+    QImage cameraView;
     // The stored frame playback showed last.
     int playedFrame = -1;
 };

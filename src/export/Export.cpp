@@ -64,12 +64,6 @@ QImage NewExportCanvas(const TProject& project, const TFrameLook& look)
     return NewExportCanvas(size.width(), size.height());
 }
 
-void DrawStoredFrame(QImage& canvas, const TProject& project, int index, const TFrameLook& look)
-{
-    QPainter painter(&canvas);
-    DrawFrame(painter, project, project.Frames[static_cast<size_t>(index)], look);
-}
-
 TGifFrameRenderer::TGifFrameRenderer(const TProject& project, int shrink, const TExportLook& exportLook)
     : project(project), look(FrameLookFor(project, exportLook)), shrink(shrink)
 {
@@ -86,9 +80,7 @@ TGifFrameRenderer::TGifFrameRenderer(const TProject& project, int shrink, const 
 
 const QImage& TGifFrameRenderer::Render(int index)
 {
-    DrawStoredFrame(full, project, index, look);
-    const QImage& seen = camera.Of(full, project.Frames[static_cast<size_t>(index)].Camera, project.AnimationWidth,
-                                   project.AnimationHeight);
+    const QImage& seen = DrawSeenFrame(full, project, project.Frames[static_cast<size_t>(index)], look, camera);
     if (shrink < 2)
         return seen;
     ShrinkBitmap(seen, reduced, shrink);
@@ -181,9 +173,8 @@ TExportResult ExportBitmaps(const TProject& project, const QString& base, const 
     TCameraView camera;
     const int frameCount = project.FrameCount();
     for (int k = 0; k < frameCount; ++k) {
-        DrawStoredFrame(canvas, project, k, look);
-        const QByteArray bmp = WriteBmp(camera.Of(canvas, project.Frames[static_cast<size_t>(k)].Camera,
-                                                  project.AnimationWidth, project.AnimationHeight));
+        const QByteArray bmp =
+            WriteBmp(DrawSeenFrame(canvas, project, project.Frames[static_cast<size_t>(k)], look, camera));
         for (const QString& name : FrameFileNames(project, base, options, k))
             WriteFileAtomically(name, bmp);
         if (!Continue(progress, k, frameCount))

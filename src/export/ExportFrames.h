@@ -18,9 +18,6 @@ QImage NewExportCanvas(int width, int height);
 // A white canvas of the animation's size at the look's scale.
 QImage NewExportCanvas(const TProject& project, const TFrameLook& look);
 
-// Draws stored frame `index` in the look onto `canvas`, over what the canvas shows already.
-void DrawStoredFrame(QImage& canvas, const TProject& project, int index, const TFrameLook& look);
-
 // Whether the export goes on after a step (an empty progress function never cancels).
 inline bool Continue(const TExportProgress& progress, int step, int stepCount)
 {

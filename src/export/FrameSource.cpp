@@ -5,8 +5,6 @@
 #include "project/FrameDrawing.h"
 #include "project/Project.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 TFrameSource::TFrameSource(const TProject& project, const TExportLook& exportLook)
@@ -38,11 +36,6 @@ bool TFrameSource::Next()
     startMs += durationMs;
     ++index;
     durationMs = DurationOfMs(index);
-    const TFigures& frame = project.Frames[static_cast<size_t>(index)];
-    QPainter painter(&canvas);
-    DrawFrame(painter, project, frame, look);
-    painter.end();
-    throughCamera = !frame.Camera.IsDefault();
-    camera.Of(canvas, frame.Camera, project.AnimationWidth, project.AnimationHeight);
+    seen = &DrawSeenFrame(canvas, project, project.Frames[static_cast<size_t>(index)], look, camera);
     return true;
 }

@@ -24,6 +24,8 @@ public:
     // Throws KeltoError (NoFramesMessage) for a project without stored frames, for a scale out
     // of range, and when the canvas cannot be allocated.
     explicit TFrameSource(const TProject& project, const TExportLook& look = {});
+    TFrameSource(const TFrameSource&) = delete;
+    TFrameSource& operator=(const TFrameSource&) = delete;
 
     int FrameCount() const;
     // The playback interval: milliseconds per repeat, the rate control's position (1..100).
@@ -40,7 +42,7 @@ public:
     int Index() const { return index; }
     // What the current frame's camera sees of the canvas (the canvas itself for the default
     // camera): QImage::Format_RGB32, the animation's size times the scale.
-    const QImage& Image() const { return throughCamera ? camera.Picture() : canvas; }
+    const QImage& Image() const { return *seen; }
     // When the current frame starts and how long it stays, in milliseconds.
     int64_t StartMs() const { return startMs; }
     int64_t DurationMs() const { return durationMs; }
@@ -51,7 +53,7 @@ private:
     TFrameLook look;
     QImage canvas;
     TCameraView camera;
-    bool throughCamera = false;
+    const QImage* seen = &canvas;
     int intervalMs = 1;
     int64_t totalMs = 0;
     int index = -1;

@@ -5,8 +5,10 @@
 #include "project/Project.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -127,4 +129,63 @@ QImage RenderFrame(const TProject& project, const TFigures& frame, const TFrameL
     QPainter painter(&canvas);
     DrawFrame(painter, project, frame, look);
     return canvas;
+}
+
+void DrawSmoothThroughCamera(QPainter& painter, QSize picture, const TProject& project, const TFigures& frame)
+{
+    const int width = project.AnimationWidth;
+    const int height = project.AnimationHeight;
+    const QRectF whole(QPointF(0, 0), QSizeF(picture));
+    const QTransform transform =
+        CameraTransform(frame.Camera, width, height, picture.width() / double(width), picture.height() / double(height));
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(whole, QColor(255, 255, 255));
+    painter.setTransform(transform);
+    if (const TImageGeneral* image = BackgroundPicture(project, frame.BackgroundIndex))
+        image->DrawStretched(painter, QRect(0, 0, image->PictureWidth(), image->PictureHeight()), true);
+    // The figures at scale 1 in canvas coordinates: the transform brings them to the camera's
+    // zoom, so lines are as wide and as sharp as in the canvas drawn at that zoom.
+    DrawFigures(painter, project, frame, false, TFrameLook{true, 1.0});
+    // What lies past the canvas is white, the picture and the figures reaching there too. A
+    // pixel is past it when its centre is, as in the resampled pixel frame.
+    const QPolygonF canvas = transform.map(QPolygonF(QRectF(0, 0, width, height)));
+    const QPointF cornerCentres[] = {{0.5, 0.5},
+                                     {picture.width() - 0.5, 0.5},
+                                     {picture.width() - 0.5, picture.height() - 0.5},
+                                     {0.5, picture.height() - 0.5}};
+    const bool covered = std::all_of(std::begin(cornerCentres), std::end(cornerCentres),
+                                     [&](QPointF p) { return canvas.containsPoint(p, Qt::OddEvenFill); });
+    if (!covered) {
+        QPainterPath outside;
+        outside.addRect(whole);
+        QPainterPath inside;
+        inside.addPolygon(canvas);
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillPath(outside.subtracted(inside), QColor(255, 255, 255));
+    }
+    painter.restore();
+}
+
+const QImage& DrawSeenFrame(QImage& canvas, const TProject& project, const TFigures& frame, const TFrameLook& look,
+                            TCameraView& view)
+{
+    QPainter painter(&canvas);
+    if (look.Smooth && !frame.Camera.IsDefault()) {
+        DrawSmoothThroughCamera(painter, canvas.size(), project, frame);
+        return canvas;
+    }
+    DrawFrame(painter, project, frame, look);
+    painter.end();
+    return view.Of(canvas, frame.Camera, project.AnimationWidth, project.AnimationHeight);
+}
+
+QImage RenderSeenFrame(const TProject& project, const TFigures& frame, const TFrameLook& look)
+{
+    const QSize size = ScaledCanvasSize(project, look.Scale);
+    QImage canvas = NewCanvas(size.width(), size.height());
+    TCameraView view;
+    const QImage& seen = DrawSeenFrame(canvas, project, frame, look, view);
+    return &seen == &canvas ? canvas : view.Picture();
 }

@@ -4,6 +4,7 @@
 #include <QSize>
 
 class QPainter;
+class TCameraView;
 class TFigures;
 class TProject;
 
@@ -47,3 +48,18 @@ QImage NewCanvas(int width, int height);
 // The frame rendered into a new canvas of Round(AnimationWidth x zoom) x Round(AnimationHeight x zoom).
 QImage RenderFrame(const TProject& project, const TFigures& frame, float zoom);
 QImage RenderFrame(const TProject& project, const TFigures& frame, const TFrameLook& look);
+
+// The frame as its camera sees it, drawn smooth over the whole of `picture` (the canvas at
+// picture.width() / AnimationWidth by picture.height() / AnimationHeight): the background
+// picture resampled through the camera, the figures drawn from their geometry with the camera's
+// transform on the painter, white wherever the camera sees past the canvas.
+void DrawSmoothThroughCamera(QPainter& painter, QSize picture, const TProject& project, const TFigures& frame);
+
+// Draws `frame` in the look onto `canvas` (the scaled canvas size; reused, not cleared, from
+// frame to frame) and returns what its camera sees: `canvas` itself for the default camera and
+// for a smooth look, else the camera's view of the pixel frame held in `view`.
+const QImage& DrawSeenFrame(QImage& canvas, const TProject& project, const TFigures& frame, const TFrameLook& look,
+                            TCameraView& view);
+
+// The frame as its camera sees it in the look, in a new picture of the scaled canvas size.
+QImage RenderSeenFrame(const TProject& project, const TFigures& frame, const TFrameLook& look);

@@ -50,6 +50,17 @@ void PaintCameraFrame(QPainter& painter, const TCamera& camera, QSize canvasSize
     painter.restore();
 }
 
+QRectF CameraFrameReach(const TCamera& camera, QSize canvasSize, double zoom)
+{
+    const int width = canvasSize.width();
+    const int height = canvasSize.height();
+    QPolygonF drawn = Scaled(CameraFrame(camera, width, height), zoom);
+    drawn << CameraTurnHandle(camera, width, height, CameraHandleScreenSize / zoom) * zoom;
+    // Half a handle around each point, and the outline's width.
+    const double margin = CameraHandleScreenSize / 2 + 2;
+    return drawn.boundingRect().adjusted(-margin, -margin, margin, margin);
+}
+
 void PaintCameraOnThumbnail(QPainter& painter, const TCamera& camera, QSize canvasSize, QRectF thumbnail)
 {
     if (camera.IsDefault() || canvasSize.isEmpty())

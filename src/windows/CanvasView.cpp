@@ -127,13 +127,32 @@ double TCanvasView::FitZoom(QSize room) const
     return std::clamp(fit, MinZoom, MaxZoom);
 }
 
-bool TCanvasView::SyncSize()
+QRect TCanvasView::CanvasRect() const
 {
     const TEditCanvas& canvas = editor.Canvas();
-    const QSize shown(std::max(Scaled(canvas.Width(), zoom), 1), std::max(Scaled(canvas.Height(), zoom), 1));
-    if (size() == shown)
+    return QRect(origin, QSize(std::max(Scaled(canvas.Width(), zoom), 1), std::max(Scaled(canvas.Height(), zoom), 1)));
+}
+
+bool TCanvasView::SyncSize()
+{
+    const QRect canvas(QPoint(0, 0), CanvasRect().size());
+    QRect reach = canvas;
+    if (editor.CameraDragging()) {
+        // The room stays as it is during a drag, so the canvas does not move under the pointer.
+        reach = QRect(-origin, size()).united(canvas);
+    } else if (cameraShown && !preview) {
+        const QSize canvasSize(editor.Project().AnimationWidth, editor.Project().AnimationHeight);
+        // At most three canvases of room on each side: a camera far off is taken back by Reset.
+        const QRect most = canvas.adjusted(-3 * canvas.width(), -3 * canvas.height(), 3 * canvas.width(),
+                                           3 * canvas.height());
+        reach |= CameraFrameReach(editor.Camera(), canvasSize, zoom).toAlignedRect().intersected(most);
+    }
+    const QPoint newOrigin = -reach.topLeft();
+    if (size() == reach.size() && origin == newOrigin)
         return false;
-    resize(shown);
+    origin = newOrigin;
+    resize(reach.size());
+    update();
     return true;
 }
 
@@ -161,18 +180,21 @@ QRegion TCanvasView::ViewArea(const QRegion& canvasArea, double zoom)
     return area;
 }
 
-void TCanvasView::UpdateCanvasArea(const QRegion& canvasArea) { update(ViewArea(canvasArea, ImageZoom())); }
+void TCanvasView::UpdateCanvasArea(const QRegion& canvasArea)
+{
+    update(ViewArea(canvasArea, ImageZoom()).translated(origin));
+}
 
 QPoint TCanvasView::CanvasPixelAt(QPointF position) const
 {
-    const QPointF p = preview ? PreviewTransform().inverted().map(position) : position / zoom;
+    const QPointF p = preview ? PreviewTransform().inverted().map(position - QPointF(origin)) : CanvasPoint(position);
     return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
 }
 
 QTransform TCanvasView::PreviewTransform() const
 {
-    const QSize size = editor.Canvas().Image().size();
-    return CameraTransform(editor.ShownCamera(), size.width(), size.height(), zoom, zoom);
+    const TProject& project = editor.Project();
+    return CameraTransform(editor.ShownCamera(), project.AnimationWidth, project.AnimationHeight, zoom, zoom);
 }
 
 void TCanvasView::SetCameraShown(bool shown)
@@ -184,7 +206,6 @@ void TCanvasView::SetCameraShown(bool shown)
 void TCanvasView::SetPreviewThroughCamera(bool on)
 {
     preview = on;
-    previewImage = QImage();
     update();
 }
 
@@ -229,15 +250,21 @@ void TCanvasView::paintEvent(QPaintEvent* event)
     if (SyncViewScale())
         update();
     QPainter painter(this);
+    // The room around the canvas, then everything else from the canvas's corner.
+    const QRegion room = event->region() - CanvasRect();
+    for (const QRect& rect : room)
+        painter.fillRect(rect, palette().window());
+    painter.translate(origin);
+    const QRegion area = (event->region() & CanvasRect()).translated(-origin);
     const QImage& canvas = editor.Canvas().Image();
     if (preview) {
         // Through the camera: what an export shows, scaled to the canvas control.
-        ViewThroughCamera(canvas, editor.ShownCamera(), editor.Project().AnimationWidth, editor.Project().AnimationHeight,
-                          previewImage);
-        PaintImage(painter, previewImage, event->region());
+        PaintImage(painter, editor.CameraView(), area);
         return;
     }
-    PaintImage(painter, canvas, event->region());
+    painter.save();
+    PaintImage(painter, canvas, area);
+    painter.restore();
     if (cameraShown && !editor.Playing())
         PaintCameraFrame(painter, editor.Camera(), QSize(editor.Project().AnimationWidth, editor.Project().AnimationHeight), zoom);
 }
@@ -264,7 +291,7 @@ TPoint ToTPoint(QPoint p) { return TPoint{p.x(), p.y()}; }
 void TCanvasView::mousePressEvent(QMouseEvent* event)
 {
     const bool cameraTaken = cameraShown && !preview &&
-                             editor.CameraMouseDown(event->position() / zoom, CameraHandleScreenSize / zoom);
+                             editor.CameraMouseDown(CanvasPoint(event->position()), CameraHandleScreenSize / zoom);
     if (!cameraTaken)
         editor.MouseDown(ToTPoint(CanvasPixelAt(event->position())));
     if (afterMouse)
@@ -274,7 +301,7 @@ void TCanvasView::mousePressEvent(QMouseEvent* event)
 void TCanvasView::mouseMoveEvent(QMouseEvent* event)
 {
     if (editor.CameraDragging())
-        editor.CameraMouseMove(event->position() / zoom);
+        editor.CameraMouseMove(CanvasPoint(event->position()));
     else
         editor.MouseMove(ToTPoint(CanvasPixelAt(event->position())));
     if (afterMouse)

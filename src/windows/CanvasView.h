@@ -13,6 +13,10 @@ class TEditor;
 // presses, moves and releases to the editor in canvas pixels. Moves arrive with or without a
 // button held.
 //
+// With the camera shown, the control reaches past the canvas as far as the camera's frame and
+// its handles do (Origin() is where the canvas starts), so a handle can be seen and taken
+// wherever it lies; the room around the canvas shows the window's colour.
+//
 // Zoomed in, every canvas pixel of a pixel project is shown as a solid square (no smoothing),
 // so figures, handle marks and their hit areas grow alike and a handle is taken wherever its
 // mark is seen; at 100 % the control shows the canvas pixel for pixel. A smooth project's
@@ -38,15 +42,20 @@ public:
     // The largest zoom at which the whole canvas fits into `room`.
     double FitZoom(QSize room) const;
 
-    // Brings the control's size to the canvas size at the zoom; true when it changed.
+    // Brings the control's size to the canvas size at the zoom, with the room the camera's
+    // frame takes around it (kept as it is while the camera is being dragged); true when the
+    // size or the origin changed.
     bool SyncSize();
+    // Where the canvas's top left corner lies in the control.
+    QPoint Origin() const { return origin; }
     // Repaints the part of the control that shows `canvasArea` (canvas pixels).
     void UpdateCanvasArea(const QRegion& canvasArea);
     // The canvas pixel under a point of the control (through the camera while previewing).
     QPoint CanvasPixelAt(QPointF position) const;
 
     // View › "Camera": the edited frame's camera drawn over the canvas with its handles, which
-    // take presses on them before the figures do.
+    // take presses on them before the figures do. The owner calls SyncSize after a change of
+    // these two or of the camera, so that the control makes room for the frame.
     bool CameraShown() const { return cameraShown; }
     void SetCameraShown(bool shown);
     // View › "Preview Through Camera": the control shows what the shown frame's camera sees,
@@ -81,11 +90,15 @@ private:
     // the pixel look, one image pixel per device pixel in the smooth one.
     void PaintImage(QPainter& painter, const QImage& image, const QRegion& area);
     QTransform PreviewTransform() const;
+    // The canvas point under a point of the control, without the camera.
+    QPointF CanvasPoint(QPointF position) const { return (position - QPointF(origin)) / zoom; }
+    // The part of the control that shows the canvas.
+    QRect CanvasRect() const;
 
     TEditor& editor;
     std::function<void()> afterMouse;
     double zoom = 1.0;
     bool cameraShown = false;
     bool preview = false;
-    QImage previewImage;
+    QPoint origin;
 };

@@ -114,9 +114,14 @@ void TMainForm::ConnectMenus()
     connect(menus->ZoomOut, &QAction::triggered, this, &TMainForm::ZoomOut);
     connect(menus->ZoomActualSize, &QAction::triggered, this, &TMainForm::ZoomActualSize);
     connect(menus->ZoomToFit, &QAction::triggered, this, &TMainForm::ZoomToFit);
-    connect(menus->Camera, &QAction::toggled, this, [this](bool on) { panels->Canvas->SetCameraShown(on); });
-    connect(menus->PreviewThroughCamera, &QAction::toggled, this,
-            [this](bool on) { panels->Canvas->SetPreviewThroughCamera(on); });
+    connect(menus->Camera, &QAction::toggled, this, [this](bool on) {
+        panels->Canvas->SetCameraShown(on);
+        UpdateCanvas();
+    });
+    connect(menus->PreviewThroughCamera, &QAction::toggled, this, [this](bool on) {
+        panels->Canvas->SetPreviewThroughCamera(on);
+        UpdateCanvas();
+    });
     connect(menus->ResetCamera, &QAction::triggered, this, [this] { RunCommand([this] { editor->ResetCamera(); }); });
     ConnectFrameKeys();
     connect(menus->Insert, &QAction::triggered, this, [this] { RunCommand([this] { editor->InsertFrame(); }); });
@@ -384,11 +389,13 @@ void TMainForm::ShowProjectName()
 void TMainForm::UpdateCanvas()
 {
     TCanvasView* canvas = panels->Canvas;
+    const QPoint origin = canvas->Origin();
     if (canvas->SyncSize()) {
         // The canvas changed its size: a fitted zoom is fitted anew.
         if (zoomFollowsWindow)
             canvas->SetZoom(canvas->FitZoom(CanvasRoom()));
         panels->CanvasPane->resize(canvas->size() + QSize(4, 4));
+        KeepCanvasInPlace(canvas->Origin() - origin);
         canvas->update();
         editor->Canvas().TakeChangedRegion();
     } else {

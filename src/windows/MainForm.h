@@ -124,6 +124,8 @@ public:
     void ZoomActualSize();
     void ZoomToFit();
     void SetCanvasZoom(double zoom, std::optional<QPoint> anchor = std::nullopt);
+    // Scrolls the canvas pane by the shift of the canvas within its control.
+    void KeepCanvasInPlace(QPoint originShift);
 
     // Controls, for the later commands and for tests.
     QAction* NewAction() const { return menus->New; }

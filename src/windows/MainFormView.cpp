@@ -40,13 +40,23 @@ void TMainForm::SetCanvasZoom(double zoom, std::optional<QPoint> anchor)
     const QPoint fixed = anchor.value_or(box->viewport()->rect().center());
     const double oldZoom = canvas->Zoom();
     // The canvas position under the anchor, in canvas pixels.
-    const QPointF canvasPoint = QPointF(fixed + QPoint(horizontal->value(), vertical->value()) - canvas->pos()) / oldZoom;
+    const QPointF canvasPoint =
+        QPointF(fixed + QPoint(horizontal->value(), vertical->value()) - canvas->pos() - canvas->Origin()) / oldZoom;
     canvas->SetZoom(zoom);
     panels->CanvasPane->resize(canvas->size() + QSize(4, 4));
-    const QPointF shown = canvasPoint * canvas->Zoom() + QPointF(canvas->pos()) - QPointF(fixed);
+    const QPointF shown = canvasPoint * canvas->Zoom() + QPointF(canvas->pos() + canvas->Origin()) - QPointF(fixed);
     horizontal->setValue(qRound(shown.x()));
     vertical->setValue(qRound(shown.y()));
     menus->ZoomToFit->setChecked(zoomFollowsWindow);
+}
+
+void TMainForm::KeepCanvasInPlace(QPoint originShift)
+{
+    // Room the camera's frame takes left of or above the canvas moves it within the pane; the
+    // view scrolls with it where it can.
+    QScrollArea* box = panels->CanvasBox;
+    box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->value() + originShift.x());
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->value() + originShift.y());
 }
 
 void TMainForm::ZoomIn()

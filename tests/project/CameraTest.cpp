@@ -1,6 +1,7 @@
 // Cameras of frames: their limits, their file section, in-betweens and the view they make.
 
 #include "core/ByteStream.h"
+#include "images/ImageGeneral.h"
 #include "project/Camera.h"
 #include "project/CameraSection.h"
 #include "project/FrameDrawing.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -342,6 +344,138 @@ TEST(CameraView, FiguresLandWhereTheReferencePutsThem)
         for (int x = 0; x < W; ++x)
             dark += qGray(view.pixel(x, y)) < 100;
     EXPECT_GT(dark, 50);
+}
+
+// --- Frames drawn through a camera --------------------------------------------------------------
+
+// Two Stickmen (one red, one small) over a picture that covers only part of the canvas.
+void FillCameraScene(TProject& project, bool smooth)
+{
+    project.AnimationWidth = W;
+    project.AnimationHeight = H;
+    project.SmoothLines = smooth;
+    auto picture = std::make_unique<TImageGeneral>();
+    picture->SetBitmap(Pattern(110, 90, 1.0));
+    project.AddBackground(std::move(picture), QStringLiteral("blocks.bmp"));
+    TFigures frame;
+    frame.BackgroundIndex = 1;
+    frame.Items.push_back(project.NewFigure(1));
+    frame[0].SetScale(project.FigureTypes, 0.7f);
+    frame[0].Color = 0x0000FF;
+    frame.Items.push_back(project.NewFigure(1));
+    frame[1].SetScale(project.FigureTypes, 0.4f);
+    frame[1].MoveBy({-45, 25});
+    project.AppendFrame(frame, 1);
+}
+
+// The camera's view the long way: `whole` is the whole canvas drawn at `wholeScale`; it is
+// enlarged by `zoom`, turned and cropped to a picture of `size`, white around the canvas.
+QImage CroppedAndTurned(const QImage& whole, const TCamera& camera, double wholeScale, double zoom, QSize size)
+{
+    QImage view(size, QImage::Format_RGB32);
+    view.fill(Qt::white);
+    QPainter painter(&view);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom == 1.0);
+    painter.translate(size.width() / 2.0, size.height() / 2.0);
+    painter.scale(zoom, zoom);
+    painter.rotate(-camera.Turn);
+    painter.translate(-(W / 2.0 + camera.X) * wholeScale, -(H / 2.0 + camera.Y) * wholeScale);
+    painter.drawImage(0, 0, whole);
+    return view;
+}
+
+// The share of pixels that differ by more than `tolerance` in any channel.
+double ShareBeyond(const QImage& a, const QImage& b, int tolerance)
+{
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            different += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                         std::abs(qBlue(p) - qBlue(q)) > tolerance;
+        }
+    return double(different) / (a.width() * a.height());
+}
+
+// Through a camera a smooth frame equals the whole canvas drawn at the camera's scale (sharp)
+// and cropped; a pixel frame equals the pixel frame enlarged nearest-neighbour and cropped.
+TEST(CameraRender, MatchesTheWholeCanvasCroppedAndTurned)
+{
+    const TCamera cameras[] = {
+        Camera(0, 0, 2, 0),       Camera(30, -20, 1.5, 0), Camera(-25, 10, 3, 33), Camera(40, 30, 0.5, -120),
+        Camera(-20, -35, 4, 90),  Camera(0, 0, 1, 45),     Camera(70, 50, 0.25, 7),
+    };
+    for (const bool smooth : {true, false}) {
+        TProject project;
+        FillCameraScene(project, smooth);
+        for (const double scale : {1.0, 2.0}) {
+            for (const TCamera& camera : cameras) {
+                TFigures frame = project.Frames[0];
+                frame.Camera = camera;
+                const QImage seen = RenderSeenFrame(project, frame, TFrameLook{smooth, scale});
+                ASSERT_EQ(seen.size(), QSize(int(W * scale), int(H * scale)));
+                frame.Camera = {};
+                // Smooth: the whole canvas drawn at the scale times the camera's zoom, only
+                // turned and cropped; pixel: the pixel frame at the scale, enlarged.
+                const double wholeScale = smooth ? scale * camera.Zoom : scale;
+                const QImage whole = RenderFrame(project, frame, TFrameLook{smooth, wholeScale});
+                const QImage expected =
+                    CroppedAndTurned(whole, camera, wholeScale, smooth ? 1.0 : camera.Zoom, seen.size());
+                // Smooth: edges blend a little differently when resampled (the frame drawn at a
+                // scale and resampled to the camera instead is off by 1 to 5 % here); pixel:
+                // nearest-neighbour sampling may pick the neighbour along the blocks' edges.
+                const double tolerance = smooth ? 0.008 : 0.04;
+                EXPECT_LT(ShareBeyond(seen, expected, 64), tolerance)
+                    << (smooth ? "smooth" : "pixel") << " scale " << scale << " camera " << camera.X << ","
+                    << camera.Y << " zoom " << camera.Zoom << " turn " << camera.Turn;
+            }
+        }
+    }
+}
+
+// The width over which a row goes from white to dark at the first dark pixel from the left:
+// the pixels that are neither (nearly) white nor (nearly) as dark as the line.
+int EdgeWidth(const QImage& image, int row)
+{
+    int x = 0;
+    while (x < image.width() && qGray(image.pixel(x, row)) > 235)
+        ++x;
+    int width = 0;
+    while (x < image.width() && qGray(image.pixel(x, row)) > 20) {
+        ++width;
+        ++x;
+    }
+    return width;
+}
+
+// Pushed in to 400 %, a smooth figure is drawn at that size: its lines are four times as wide
+// and their edges as sharp as at 100 % (about a pixel), not enlarged pixels of a small drawing.
+TEST(CameraRender, SmoothEdgesStaySharpAt400Percent)
+{
+    TProject project;
+    project.AnimationWidth = W;
+    project.AnimationHeight = H;
+    project.SmoothLines = true;
+    TFigures frame;
+    frame.Items.push_back(project.NewFigure(1));
+    // Off the pixel grid, so that its edges at 100 % are blended pixels.
+    frame[0].MoveBy({0.3f, 0});
+    project.AppendFrame(frame, 1);
+    // The torso runs straight up from the root: the middle row of the picture crosses it alone.
+    const TFloatPoint root = frame[0].Root();
+    frame.Camera = Camera(root.X + 0.5 - W / 2.0, root.Y - 30 - H / 2.0, 4, 0);
+    const QImage seen = RenderSeenFrame(project, frame, TFrameLook{true, 1.0});
+    const int row = H / 2;
+    int dark = 0;
+    for (int x = 0; x < W; ++x)
+        dark += qGray(seen.pixel(x, row)) < 128;
+    EXPECT_NEAR(dark, 4 * 7, 2);
+    EXPECT_LE(EdgeWidth(seen, row), 2);
+    // The same picture turned a quarter: the torso crosses the middle column as sharp.
+    frame.Camera.Turn = 90;
+    const QImage turned = RenderSeenFrame(project, frame, TFrameLook{true, 1.0}).transformed(QTransform().rotate(90));
+    EXPECT_LE(EdgeWidth(turned, turned.height() / 2), 2);
 }
 
 }  // namespace

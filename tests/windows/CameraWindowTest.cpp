@@ -2,6 +2,7 @@
 // simulated mouse and keyboard events.
 #include "editor/Editor.h"
 #include "editor/CameraHandles.h"
+#include "project/FrameDrawing.h"
 #include "windows/CanvasView.h"
 #include "windows/MainForm.h"
 #include "windows/TimelineStrip.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,7 +43,15 @@ protected:
         return nullptr;
     }
     // A canvas point as a point of the control at its zoom.
-    QPoint OnScreen(QPointF canvasPoint) { return (canvasPoint * Canvas()->Zoom()).toPoint(); }
+    QPoint OnScreen(QPointF canvasPoint) { return (canvasPoint * Canvas()->Zoom()).toPoint() + Canvas()->Origin(); }
+    // Scrolls the canvas pane so that a point of the control is in sight, where a click reaches it.
+    void BringIntoSight(QPoint point)
+    {
+        auto* box = qobject_cast<QScrollArea*>(Canvas()->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_NE(box, nullptr);
+        const QPoint inPane = Canvas()->mapToParent(point);
+        box->ensureVisible(inPane.x(), inPane.y(), 20, 20);
+    }
     void Drag(QPoint from, QPoint to)
     {
         QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
@@ -94,17 +104,73 @@ TEST_F(CameraWindowTest, TheCamerasHandlesMoveAndZoomItAtEveryCanvasZoom)
     EXPECT_TRUE(Action(QStringLiteral("Undo Reset Camera")) != nullptr);
 }
 
+// A camera zoomed out past the canvas has its corners and its turn handle off the canvas: each
+// is drawn there and taken there, at every canvas zoom.
+TEST_F(CameraWindowTest, HandlesOffTheCanvasAreShownAndTaken)
+{
+    const int w = Editor().Project().AnimationWidth;
+    const int h = Editor().Project().AnimationHeight;
+    const TCamera wide{-20, 15, 0.7, 0};
+    Editor().SetCamera(wide);
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(Canvas()->CameraShown());
+    for (const double zoom : {0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        form->SetCanvasZoom(zoom);
+        const QPolygonF corners = CameraFrame(wide, w, h);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            Editor().SetCamera(wide);
+            form->UpdateControls();
+            const QPoint corner = OnScreen(corners[k]);
+            // Off the canvas, inside the control, and drawn: the handle's red outline is there.
+            ASSERT_FALSE(QRectF(0, 0, w, h).contains(corners[k]));
+            ASSERT_TRUE(Canvas()->rect().contains(corner));
+            BringIntoSight(corner);
+            const QImage shot = Canvas()->grab(QRect(corner - QPoint(6, 6), QSize(13, 13))).toImage();
+            int red = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+                }
+            EXPECT_GT(red, 4);
+            // Dragged half-way to the centre: twice the zoom, about the same centre.
+            const QPointF centre = CameraCenter(wide, w, h);
+            Drag(corner, OnScreen(centre + (corners[k] - centre) / 2));
+            EXPECT_NEAR(Editor().Camera().Zoom, 1.4, 0.05);
+            EXPECT_EQ(Editor().UndoName(), QStringLiteral("Zoom Camera"));
+        }
+        // Back to the default camera, the room shrinks to the handles on the canvas's corners.
+        Editor().SetCamera(TCamera{});
+        form->UpdateControls();
+        EXPECT_LE(Canvas()->Origin().x(), CameraHandleScreenSize);
+        EXPECT_LE(Canvas()->width(), int(w * zoom) + 2 * CameraHandleScreenSize);
+    }
+    // Without the camera shown there is no room around the canvas.
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Canvas()->Origin(), QPoint(0, 0));
+}
+
 TEST_F(CameraWindowTest, PreviewShowsWhatTheCameraSeesAndThumbnailsShowItsFrame)
 {
     Editor().SetCamera(TCamera{-40, 20, 2, 30});
     QTest::mouseClick(form->NextFrameButton(), Qt::LeftButton);
     Action(QStringLiteral("Preview Through Camera"))->trigger();
     ASSERT_TRUE(Canvas()->PreviewThroughCamera());
+    ASSERT_TRUE(Editor().Canvas().Smooth());
+    // The stored frame shown (no handle marks) is what an export of it at the canvas zoom shows:
+    // drawn through the camera from the figures, so it is sharp at every zoom.
+    Editor().ScrubTo(0);
+    for (const double zoom : {1.0, 2.0}) {
+        Canvas()->SetZoom(zoom);
+        const QImage expected =
+            RenderSeenFrame(Editor().Project(), Editor().Project().Frames[0], FrameLookOf(Editor().Project(), zoom));
+        EXPECT_EQ(Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32), expected) << zoom;
+    }
+    Editor().EndScrub();
     Canvas()->SetZoom(1.0);
     const QImage& canvas = Editor().Canvas().Image();
-    QImage expected;
-    ViewThroughCamera(canvas, Editor().Camera(), canvas.width(), canvas.height(), expected);
-    EXPECT_EQ(Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
 
     // A press on the preview lands where the camera shows it: on the figure's root.
     const TFloatPoint root = Editor().EditedFigures()[0].Root();
