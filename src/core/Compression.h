@@ -3,11 +3,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 // Whole-buffer zlib compression of the project and figure type files.
 
 // Level selects from the table 0 -> none, 1 -> fastest, 2 -> library default, 3 -> best (9).
 // Appends one complete zlib stream of all of `source` to `dest`.
 void CompressStream(const QByteArray& source, QByteArray& dest, int level);
+
+// The same, but the bytes of each range in `stored` (ascending, apart, inside `source`) go in
+// stored blocks, as they are: still one zlib stream that any inflater reads, and those bytes
+// cost only a copy to inflate. For data that does not compress, such as encoded sound.
+struct TByteRange {
+    qsizetype Start = 0;
+    qsizetype Length = 0;
+};
+void CompressStream(const QByteArray& source, QByteArray& dest, int level, const std::vector<TByteRange>& stored);
 
 // Inflates the zlib stream that starts at `position` of `source` and appends the data to `dest`,
 // at most `limit` bytes of it; the buffer is sized once for data that unpacks to up to 8 times its
