@@ -86,18 +86,20 @@ void ResetPeak()
     clear << "5";
 }
 
-// What the editor does to open a project: read it, then try each clip once. The memory
-// counters are what the open holds afterwards and at its peak beyond the encoded sound bytes
-// (and beyond the file's own bytes, which the caller holds before it starts).
+// What the editor does to open a project: read the file, then try each clip once. The memory
+// counters are what the open holds afterwards and at its peak beyond the encoded sound bytes,
+// the file's own bytes included.
 void Open(benchmark::State& state, const QByteArray& file)
 {
+    const QString path = QDir::temp().filePath(QStringLiteral("kelto_bench_open.klt"));
+    WriteFileAtomically(path, file);
     long held = 0;
     long peak = 0;
     for (auto _ : state) {
         malloc_trim(0);
         const long before = StatusBytes("VmRSS:");
         ResetPeak();
-        auto project = LoadProjectFromBytes(file, 50);
+        auto project = LoadProject(path, 50);
         benchmark::DoNotOptimize(UndecodableSounds(project->Sounds));
         const long encoded = long(SoundBytes(project->Sounds));
         peak = StatusBytes("VmHWM:") - before - encoded;

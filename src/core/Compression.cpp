@@ -2,6 +2,8 @@
 
 #include "core/KeltoError.h"
 
+#include <QIODevice>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -143,6 +145,41 @@ void CompressStream(const QByteArray& source, QByteArray& dest, int level)
     dest.resize(start + static_cast<qsizetype>(written));
 }
 
+namespace {
+
+// Inflates into `dest` what zs is given, and what `refill` gives whenever zs has taken all it
+// was given (false: the source has ended). The room is sized once for data that unpacks to
+// at most 8 times `packed`, as projects and figure types do (about 5 times); denser data
+// doubles it as it comes. At most one byte past the limit, which shows a stream that goes
+// beyond it.
+template <typename Refill>
+TInflateEnd InflateInto(z_stream& zs, QByteArray& dest, qsizetype limit, qsizetype packed, Refill refill)
+{
+    const qsizetype start = dest.size();
+    const qsizetype most = limit + 1;
+    qsizetype room = std::min(most, std::max<qsizetype>(4096, packed * 8));
+    for (;;) {
+        const qsizetype used = dest.size() - start;
+        dest.resize(start + room);
+        zs.next_out = reinterpret_cast<Bytef*>(dest.data() + start + used);
+        zs.avail_out = static_cast<uInt>(room - used);
+        const int result = inflate(&zs, Z_NO_FLUSH);
+        dest.resize(start + room - static_cast<qsizetype>(zs.avail_out));
+        if (dest.size() - start > limit)
+            return TInflateEnd::TooLarge;
+        if (result == Z_STREAM_END)
+            return TInflateEnd::Complete;
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            return TInflateEnd::Invalid;
+        if (zs.avail_in == 0 && !refill() && zs.avail_out > 0)
+            return TInflateEnd::SourceEnded;  // the source ends inside the stream
+        if (zs.avail_out == 0)
+            room = std::min(most, room * 2);
+    }
+}
+
+}  // namespace
+
 TInflateEnd InflateAppending(const QByteArray& source, qsizetype position, QByteArray& dest, qsizetype limit)
 {
     z_stream zs{};
@@ -151,38 +188,25 @@ TInflateEnd InflateAppending(const QByteArray& source, qsizetype position, QByte
     const qsizetype packed = source.size() - position;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.constData() + position));
     zs.avail_in = static_cast<uInt>(packed);
+    const TInflateEnd end = InflateInto(zs, dest, limit, packed, [] { return false; });
+    inflateEnd(&zs);
+    return end;
+}
 
-    // Room for everything in one go when the data unpacks to at most 8 times its packed size, as
-    // projects and figure types do (about 5 times); denser data doubles the room as it comes. At
-    // most one byte past the limit, which shows a stream that goes beyond it.
-    const qsizetype start = dest.size();
-    const qsizetype most = limit + 1;
-    qsizetype room = std::min(most, std::max<qsizetype>(4096, packed * 8));
-    TInflateEnd end = TInflateEnd::Complete;
-    for (;;) {
-        const qsizetype used = dest.size() - start;
-        dest.resize(start + room);
-        zs.next_out = reinterpret_cast<Bytef*>(dest.data() + start + used);
-        zs.avail_out = static_cast<uInt>(room - used);
-        const int result = inflate(&zs, Z_NO_FLUSH);
-        dest.resize(start + room - static_cast<qsizetype>(zs.avail_out));
-        if (dest.size() - start > limit) {
-            end = TInflateEnd::TooLarge;
-            break;
-        }
-        if (result == Z_STREAM_END)
-            break;
-        if (result != Z_OK && result != Z_BUF_ERROR) {
-            end = TInflateEnd::Invalid;
-            break;
-        }
-        if (zs.avail_out > 0 && zs.avail_in == 0) {
-            end = TInflateEnd::SourceEnded;  // the source ends inside the stream
-            break;
-        }
-        if (zs.avail_out == 0)
-            room = std::min(most, room * 2);
-    }
+TInflateEnd InflateDevice(QIODevice& device, QByteArray& dest, qsizetype limit)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return TInflateEnd::Invalid;
+    std::vector<char> piece(qsizetype(1) << 20);
+    const auto refill = [&] {
+        const qint64 got = device.read(piece.data(), qint64(piece.size()));
+        zs.next_in = reinterpret_cast<Bytef*>(piece.data());
+        zs.avail_in = static_cast<uInt>(std::max<qint64>(got, 0));
+        return got > 0;
+    };
+    refill();
+    const TInflateEnd end = InflateInto(zs, dest, limit, std::max<qsizetype>(device.size(), 0), refill);
     inflateEnd(&zs);
     return end;
 }

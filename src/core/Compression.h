@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <vector>
@@ -31,6 +32,10 @@ enum class TInflateEnd {
     Invalid,      // not a zlib stream, or damaged
 };
 TInflateEnd InflateAppending(const QByteArray& source, qsizetype position, QByteArray& dest, qsizetype limit);
+// The same for a stream read from `device` a piece at a time, so that its packed bytes are
+// never held whole beside the data; the room is sized by the device's size. A failed read ends
+// the source: the caller tells it by the device's error.
+TInflateEnd InflateDevice(QIODevice& device, QByteArray& dest, qsizetype limit);
 
 // Inflates the zlib stream that starts at `position` of `source` and appends the data to `dest`;
 // it stops at the end of the stream or of the source. Invalid data raises KeltoError("Error");

@@ -69,12 +69,13 @@ int ReadFrameCount(ByteReader& in, qsizetype leastBytesPerFrame)
 
 }  // namespace
 
+namespace {
+
 // Unlike the general DecompressStream this insists on the end of the stream, so a file cut
 // anywhere, even inside its checksum, is refused.
-QByteArray InflateProjectFile(const QByteArray& file)
+QByteArray InflatedProjectData(TInflateEnd end, QByteArray data)
 {
-    QByteArray data;
-    switch (InflateAppending(file, 0, data, ProjectDataLimit())) {
+    switch (end) {
     case TInflateEnd::Complete:
         // The room taken for the data may be far more than it needed; a sound clip may keep
         // the data for as long as the project is open.
@@ -88,6 +89,15 @@ QByteArray InflateProjectFile(const QByteArray& file)
         break;
     }
     throw KeltoError(QStringLiteral("Error"));
+}
+
+}  // namespace
+
+QByteArray InflateProjectFile(const QByteArray& file)
+{
+    QByteArray data;
+    const TInflateEnd end = InflateAppending(file, 0, data, ProjectDataLimit());
+    return InflatedProjectData(end, std::move(data));
 }
 
 QString RemoveExtention(const QString& name)
@@ -352,5 +362,12 @@ std::unique_ptr<TProject> LoadProjectFromBytes(const QByteArray& fileBytes, int 
 
 std::unique_ptr<TProject> LoadProject(const QString& fileName, int currentFrameRate)
 {
-    return LoadProjectFromBytes(ReadWholeFile(fileName), currentFrameRate);
+    // Inflated as it is read: a long sound is then in memory once, in the data, and not a
+    // second time in the file's packed bytes.
+    QFile file;
+    OpenWholeFile(file, fileName);
+    QByteArray data;
+    const TInflateEnd end = InflateDevice(file, data, ProjectDataLimit());
+    CheckWholeFileRead(file, fileName);
+    return LoadProjectFromData(InflatedProjectData(end, std::move(data)), currentFrameRate);
 }

@@ -1,6 +1,8 @@
 #include "core/Compression.h"
 #include "core/KeltoError.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -131,4 +133,47 @@ TEST(Compression, StoredRangesStayVerbatimInOneStream)
     CompressStream(data, plain, 3);
     CompressStream(data, same, 3, {});
     EXPECT_EQ(same, plain);
+}
+
+// A stream read from a device a piece at a time (pieces of 1 MiB) ends as the same stream held
+// whole does, with the same data, whole, cut, damaged, too large or followed by more bytes.
+TEST(Compression, ReadingFromADeviceEndsAsReadingFromMemory)
+{
+    std::mt19937 rng(5);
+    QByteArray data;
+    for (int i = 0; i < 3000000; ++i)
+        data.append(static_cast<char>(i % 3 == 0 ? rng() : i / 5000));
+    QByteArray packed;
+    CompressStream(data, packed, 1);
+    ASSERT_GT(packed.size(), 1 << 20);  // more than one piece
+    QByteArray damaged = packed;
+    damaged[packed.size() / 2] = static_cast<char>(damaged[packed.size() / 2] ^ 0x55);
+    struct TCase {
+        const char* name;
+        QByteArray file;
+        qsizetype limit;
+    };
+    const TCase cases[] = {
+        {"whole", packed, DefaultInflateLimit},
+        {"followed by more", packed + QByteArray(5000, 'x'), DefaultInflateLimit},
+        {"cut in the second piece", packed.left((1 << 20) + 1000), DefaultInflateLimit},
+        {"cut in the checksum", packed.left(packed.size() - 2), DefaultInflateLimit},
+        {"damaged", damaged, DefaultInflateLimit},
+        {"too large", packed, data.size() - 1},
+        {"exactly the limit", packed, data.size()},
+        {"empty", QByteArray(), DefaultInflateLimit},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray fromMemory("m");
+        const TInflateEnd memoryEnd = InflateAppending(c.file, 0, fromMemory, c.limit);
+        QBuffer device;
+        device.setData(c.file);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        QByteArray fromDevice("m");
+        EXPECT_EQ(InflateDevice(device, fromDevice, c.limit), memoryEnd);
+        if (memoryEnd == TInflateEnd::Complete || memoryEnd == TInflateEnd::SourceEnded) {
+            EXPECT_TRUE(fromDevice == fromMemory);
+        }
+    }
 }
