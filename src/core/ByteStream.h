@@ -43,6 +43,19 @@ private:
     QByteArray& out;
 };
 
+// Bytes [pos, pos + count) of `whole`, sharing its buffer (see ByteReader::SharedBytes); a
+// copy when `whole` wraps foreign memory.
+inline QByteArray SharedSlice(const QByteArray& whole, qsizetype pos, qsizetype count)
+{
+    QByteArray slice = whole;
+    QByteArray::DataPointer& d = slice.data_ptr();
+    if (!d.isMutable())
+        return whole.mid(pos, count);
+    d.setBegin(d.data() + pos);
+    d.size = count;
+    return slice;
+}
+
 class ByteReader {
 public:
     ByteReader(const QByteArray& source, QString damagedMessage, qsizetype start = 0)
@@ -60,6 +73,16 @@ public:
     {
         Need(count);
         QByteArray result = data.mid(pos, count);
+        pos += count;
+        return result;
+    }
+    // The same bytes without a copy: the result shares the source's buffer (and keeps all of
+    // it alive), so that a large block, such as a sound file inside a project, is in memory
+    // once. Unlike other byte arrays it is not followed by a terminating zero.
+    QByteArray SharedBytes(qsizetype count)
+    {
+        Need(count);
+        QByteArray result = SharedSlice(data, pos, count);
         pos += count;
         return result;
     }

@@ -41,16 +41,27 @@ int WriteAll(int fd, const char* next, qint64 left)
 
 }  // namespace
 
-QByteArray ReadWholeFile(const QString& path, qsizetype maxSize)
+void OpenWholeFile(QFile& file, const QString& path, qsizetype maxSize)
 {
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
         throw KeltoError(QStringLiteral("cannot open %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
     if (file.size() > maxSize)
         throw KeltoError(QStringLiteral("%1 is too large to be read").arg(QFileInfo(path).fileName()));
-    QByteArray data = file.readAll();
+}
+
+void CheckWholeFileRead(const QFile& file, const QString& path)
+{
     if (file.error() != QFileDevice::NoError)
         throw KeltoError(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+}
+
+QByteArray ReadWholeFile(const QString& path, qsizetype maxSize)
+{
+    QFile file;
+    OpenWholeFile(file, path, maxSize);
+    QByteArray data = file.readAll();
+    CheckWholeFileRead(file, path);
     return data;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QString>
@@ -9,6 +10,10 @@
 
 // Reads the whole file; a file larger than `maxSize` is refused before it is read.
 QByteArray ReadWholeFile(const QString& path, qsizetype maxSize = qsizetype(1) << 30);
+// For readers that take a file a piece at a time: opens it as ReadWholeFile does, with the same
+// refusals, and afterwards tells a failed read with the same message.
+void OpenWholeFile(QFile& file, const QString& path, qsizetype maxSize = qsizetype(1) << 30);
+void CheckWholeFileRead(const QFile& file, const QString& path);
 
 // Writes `data` beside the target and renames it over the target, so a failed write never
 // leaves a half-written file or destroys the previous one.

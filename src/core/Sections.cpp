@@ -33,7 +33,8 @@ TSections ReadSections(ByteReader& in)
             in.Require(earlier.Tag != tag);
         const uint32_t length = in.U32();
         in.Require(length <= static_cast<uint64_t>(in.Remaining()));
-        sections.push_back(TSection{tag, in.Bytes(static_cast<qsizetype>(length))});
+        // Shared with the file's data: a section may hold most of it (sound files).
+        sections.push_back(TSection{tag, in.SharedBytes(static_cast<qsizetype>(length))});
     }
     return sections;
 }

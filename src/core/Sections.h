@@ -85,7 +85,8 @@ TSections ReadKnownSections(const TSections& sections, const TSectionTable<Targe
             if (entry.Tag == section.Tag)
                 handler = &entry;
         if (handler == nullptr) {
-            unknown.push_back(section);
+            // A copy of its own, so that keeping it does not keep the whole file's data.
+            unknown.push_back(TSection{section.Tag, QByteArray(section.Bytes.constData(), section.Bytes.size())});
             continue;
         }
         ByteReader in(section.Bytes, damagedMessage);

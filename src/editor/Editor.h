@@ -367,6 +367,8 @@ public:
     // The step being recorded takes this change; figure types appended from `slot` on belong to
     // it even when they were added before it began.
     void NoteChange(std::unique_ptr<TProjectChange> change);
+    // Sound clips stay with their frames after the frames changed by hand (see ClipsFollowFrames).
+    void KeepClipsOnFrames(int framesBefore, const std::function<int(int)>& frameAfter);
     void NoteTypesAddedFrom(int slot);
 
 private:

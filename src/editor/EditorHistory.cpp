@@ -3,6 +3,7 @@
 #include "editor/Editor.h"
 
 #include "editor/Thumbnails.h"
+#include "project/SoundChanges.h"
 
 #include <algorithm>
 
@@ -54,6 +55,12 @@ void TEditor::NoteChange(std::unique_ptr<TProjectChange> change)
         pendingStep->Changes.push_back(std::move(change));
 }
 
+void TEditor::KeepClipsOnFrames(int framesBefore, const std::function<int(int)>& frameAfter)
+{
+    if (auto change = ClipsFollowFrames(project, framesBefore, frameAfter))
+        NoteChange(std::move(change));
+}
+
 void TEditor::NoteTypesAddedFrom(int slot)
 {
     if (pendingStep)
@@ -85,6 +92,7 @@ void TEditor::InsertFrames(int index, std::vector<TFigures> frames, std::vector<
     ThumbnailsFollow(effects);
     selection.Clear();
     NoteChange(std::make_unique<TFramesInserted>(index, std::move(frames), std::move(repeats)));
+    KeepClipsOnFrames(FrameCount() - count, [&](int frame) { return frame >= index ? frame + count : frame; });
     if (editedFrame >= index)
         editedFrame += count;
     bevelFrame = editedFrame;

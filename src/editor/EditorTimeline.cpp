@@ -206,6 +206,7 @@ void TEditor::InsertFrame()
     const uint16_t repeat = project.FrameRepeats[static_cast<size_t>(p)];
     project.InsertFrame(p, copy, repeat);
     NoteChange(std::make_unique<TFramesInserted>(p, std::vector<TFigures>{copy}, std::vector<uint16_t>{repeat}));
+    KeepClipsOnFrames(FrameCount() - 1, [p](int frame) { return frame >= p ? frame + 1 : frame; });
     thumbnails.InsertCopy(p, static_cast<int>(source));
     selection.Clear();
     LoadEditedFrom(project.Frames[static_cast<size_t>(p)]);
@@ -231,6 +232,7 @@ void TEditor::DeleteFrame()
                                                  std::vector<uint16_t>{project.FrameRepeats[static_cast<size_t>(p)]},
                                                  true));
     project.DeleteFrame(p);
+    KeepClipsOnFrames(count, [p](int frame) { return frame > p ? frame - 1 : frame; });
     thumbnails.Remove(p);
     selection.Clear();
 

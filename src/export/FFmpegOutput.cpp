@@ -130,11 +130,13 @@ AVFrame* TFFmpegOutput::WritableFrame()
     return frame.get();
 }
 
-void TFFmpegOutput::Send(int64_t pts, int64_t duration)
+void TFFmpegOutput::Send(int64_t pts, int64_t duration) { Send(frame.get(), pts, duration); }
+
+void TFFmpegOutput::Send(AVFrame* picture, int64_t pts, int64_t duration)
 {
-    frame->pts = pts;
+    picture->pts = pts;
     durations[pts] = duration;
-    const int code = avcodec_send_frame(codec.get(), frame.get());
+    const int code = avcodec_send_frame(codec.get(), picture);
     if (code < 0)
         Fail("encode", code);
     Drain();
@@ -191,6 +193,14 @@ int TFFmpegOutput::AudioFrameSize() const
 
 void TFFmpegOutput::SendAudio(const float* samples, int frames)
 {
+    std::vector<TPacket> packets;
+    EncodeAudio(samples, frames, packets);
+    for (TPacket& packet : packets)
+        WriteAudio(std::move(packet));
+}
+
+void TFFmpegOutput::EncodeAudio(const float* samples, int frames, std::vector<TPacket>& packets)
+{
     int code = av_frame_make_writable(audioFrame.get());
     if (code < 0)
         Fail("encode", code);
@@ -210,22 +220,41 @@ void TFFmpegOutput::SendAudio(const float* samples, int frames)
     code = avcodec_send_frame(audioCodec.get(), audioFrame.get());
     if (code < 0)
         Fail("encode", code);
-    DrainAudio();
+    DrainAudio(packets);
+}
+
+void TFFmpegOutput::FinishAudio(std::vector<TPacket>& packets)
+{
+    if (!audioCodec || audioFinished)
+        return;
+    audioFinished = true;
+    const int code = avcodec_send_frame(audioCodec.get(), nullptr);
+    if (code < 0)
+        Fail("encode", code);
+    DrainAudio(packets);
+}
+
+void TFFmpegOutput::WriteAudio(TPacket packet) { Write(packet.get(), audioCodec.get(), audioStream); }
+
+void TFFmpegOutput::FinishVideo()
+{
+    if (videoFinished)
+        return;
+    videoFinished = true;
+    const int code = avcodec_send_frame(codec.get(), nullptr);
+    if (code < 0)
+        Fail("encode", code);
+    Drain();
 }
 
 void TFFmpegOutput::Finish()
 {
-    int code = avcodec_send_frame(codec.get(), nullptr);
-    if (code < 0)
-        Fail("encode", code);
-    Drain();
-    if (audioCodec) {
-        code = avcodec_send_frame(audioCodec.get(), nullptr);
-        if (code < 0)
-            Fail("encode", code);
-        DrainAudio();
-    }
-    code = av_write_trailer(format.get());
+    FinishVideo();
+    std::vector<TPacket> packets;
+    FinishAudio(packets);
+    for (TPacket& packet : packets)
+        WriteAudio(std::move(packet));
+    int code = av_write_trailer(format.get());
     if (code < 0)
         Fail("write", code);
     code = avio_closep(&format->pb);
@@ -246,31 +275,34 @@ void TFFmpegOutput::Drain()
             packet->duration = found->second;
             durations.erase(found);
         }
-        Write(codec.get(), stream);
+        Write(packet.get(), codec.get(), stream);
     }
 }
 
-void TFFmpegOutput::DrainAudio()
+void TFFmpegOutput::DrainAudio(std::vector<TPacket>& packets)
 {
     for (;;) {
-        const int code = avcodec_receive_packet(audioCodec.get(), packet.get());
+        TPacket out(av_packet_alloc());
+        if (!out)
+            Fail("encode", AVERROR(ENOMEM));
+        const int code = avcodec_receive_packet(audioCodec.get(), out.get());
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
             return;
         if (code < 0)
             Fail("encode", code);
         // The encoder fills its last frame with silence; the track ends with the last sample
         // sent, so that it lasts exactly as long as the pictures.
-        if (packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration > audioPts)
-            packet->duration = std::max<int64_t>(audioPts - packet->pts, 1);
-        Write(audioCodec.get(), audioStream);
+        if (out->pts != AV_NOPTS_VALUE && out->pts + out->duration > audioPts)
+            out->duration = std::max<int64_t>(audioPts - out->pts, 1);
+        packets.push_back(std::move(out));
     }
 }
 
-void TFFmpegOutput::Write(AVCodecContext* from, AVStream* to)
+void TFFmpegOutput::Write(AVPacket* written, AVCodecContext* from, AVStream* to)
 {
-    packet->stream_index = to->index;
-    av_packet_rescale_ts(packet.get(), from->time_base, to->time_base);
-    const int code = av_interleaved_write_frame(format.get(), packet.get());  // takes the packet's data
+    written->stream_index = to->index;
+    av_packet_rescale_ts(written, from->time_base, to->time_base);
+    const int code = av_interleaved_write_frame(format.get(), written);  // takes the packet's data
     if (code < 0)
         Fail("write", code);
 }

@@ -62,20 +62,39 @@ public:
     AVFrame* WritableFrame();
     // Encodes the current picture shown from `pts` for `duration` (in the time base).
     void Send(int64_t pts, int64_t duration);
+    // The same for a picture of the encoder's size and pixel format made elsewhere (reference
+    // counted: the encoder keeps a reference for as long as it needs the picture).
+    void Send(AVFrame* picture, int64_t pts, int64_t duration);
     // Sound, when the settings ask for it: samples per channel of every SendAudio but the last.
     int AudioFrameSize() const;
     // Encodes the next `frames` (at most AudioFrameSize()) stereo sample pairs, interleaved.
     // The first sample is at time 0; the encoder's start padding is declared to the muxer,
     // which stores it as its format expects, so decoders leave it out.
     void SendAudio(const float* samples, int frames);
-    // Drains the encoders, writes the trailer and renames the file into place.
+
+    // The same in two halves, so that sound can be encoded on a thread of its own while the
+    // pictures are: EncodeAudio and FinishAudio touch only the sound encoder and hand back
+    // the packets that came out; WriteAudio, on the thread that sends the pictures, muxes one.
+    struct TFreePacket {
+        void operator()(AVPacket* packet) const;
+    };
+    using TPacket = std::unique_ptr<AVPacket, TFreePacket>;
+    void EncodeAudio(const float* samples, int frames, std::vector<TPacket>& packets);
+    // Drains the sound encoder; afterwards no more sound is taken.
+    void FinishAudio(std::vector<TPacket>& packets);
+    void WriteAudio(TPacket packet);
+
+    // Drains the picture encoder; afterwards no more pictures are taken.
+    void FinishVideo();
+    // Drains the encoders that are not yet drained, writes the trailer and renames the file
+    // into place.
     void Finish();
 
 private:
     void OpenAudio(const TSettings& settings);
     void Drain();
-    void DrainAudio();
-    void Write(AVCodecContext* from, AVStream* to);
+    void DrainAudio(std::vector<TPacket>& packets);
+    void Write(AVPacket* written, AVCodecContext* from, AVStream* to);
     [[noreturn]] void Fail(const char* what, int code) const;
 
     struct TFreeFormat {
@@ -86,9 +105,6 @@ private:
     };
     struct TFreeFrame {
         void operator()(AVFrame* frame) const;
-    };
-    struct TFreePacket {
-        void operator()(AVPacket* packet) const;
     };
 
     QString target;
@@ -105,4 +121,6 @@ private:
     std::unique_ptr<AVFrame, TFreeFrame> audioFrame;
     AVStream* audioStream = nullptr;  // owned by format
     int64_t audioPts = 0;
+    bool videoFinished = false;
+    bool audioFinished = false;
 };

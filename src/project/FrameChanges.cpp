@@ -129,6 +129,18 @@ int IndexAfterRemoval(const TFrameList& at, int index)
     return index - static_cast<int>(found - at.begin());
 }
 
+int PlaceAfterRemoval(const TFrameList& at, int index) { return index - CountBelow(at, index); }
+
+int IndexAfterInsertion(const TFrameList& at, int index)
+{
+    for (const int inserted : at) {
+        if (inserted > index)
+            break;
+        ++index;
+    }
+    return index;
+}
+
 // --- TFramesParked ---------------------------------------------------------------------------
 
 TFramesParked::TFramesParked(TFrameList at, bool added, std::vector<TFigures> frames, std::vector<uint16_t> repeats)

@@ -85,5 +85,9 @@ private:
 int IndexAfterMove(const TFrameList& at, int before, int index);
 // Where frame `index` stands after the frames at `at` were removed; -1 when it was one of them.
 int IndexAfterRemoval(const TFrameList& at, int index);
+// The same, but for one of them the place it leaves: the index of the frame that takes it.
+int PlaceAfterRemoval(const TFrameList& at, int index);
+// Where frame `index` stands after new frames were put in at `at` (their indices afterwards).
+int IndexAfterInsertion(const TFrameList& at, int index);
 // The first index of the moved frames after the move.
 int MovedFramesStart(const TFrameList& at, int before);

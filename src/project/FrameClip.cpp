@@ -256,11 +256,13 @@ TFrameEdit PasteFrames(TProject& target, const TProject& clip, int at)
     frames.reserve(static_cast<size_t>(clip.FrameCount()));
     for (const TFigures& frame : clip.Frames)
         frames.push_back(Renumbered(frame, placement));
-    auto change = std::make_unique<TFramesParked>(FrameRange(at, at + clip.FrameCount() - 1), true, std::move(frames),
-                                                  clip.FrameRepeats);
+    const TFrameList places = FrameRange(at, at + clip.FrameCount() - 1);
+    auto change = std::make_unique<TFramesParked>(places, true, std::move(frames), clip.FrameRepeats);
+    const int count = target.FrameCount();
     TFrameEdit edit;
     AddLists(target, clip, placement, edit);
     ApplyInto(edit, target, std::move(change));
+    KeepClipsOnFrames(edit, target, count, [&](int frame) { return IndexAfterInsertion(places, frame); });
     return edit;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/KeltoError.h"
 #include "project/Project.h"
+#include "project/SoundChanges.h"
 
 #include <cstdint>
 #include <limits>
@@ -45,11 +46,19 @@ void CheckCanAddFrames(const TProject& project, qint64 count)
         throw KeltoError(TooManyFramesMessage);
 }
 
+void KeepClipsOnFrames(TFrameEdit& edit, TProject& project, int framesBefore, const std::function<int(int)>& frameAfter)
+{
+    if (auto change = ClipsFollowFrames(project, framesBefore, frameAfter))
+        edit.Changes.push_back(std::move(change));
+}
+
 TFrameEdit DeleteFrames(TProject& project, const TFrameList& frames)
 {
     CheckFrameList(project, frames);
+    const int count = project.FrameCount();
     TFrameEdit edit;
     ApplyInto(edit, project, std::make_unique<TFramesParked>(frames, false, std::vector<TFigures>{}, std::vector<uint16_t>{}));
+    KeepClipsOnFrames(edit, project, count, [&](int frame) { return PlaceAfterRemoval(frames, frame); });
     return edit;
 }
 
@@ -65,10 +74,11 @@ TFrameEdit DuplicateFrames(TProject& project, const TFrameList& frames)
         copies.push_back(project.Frames[static_cast<size_t>(index)]);
         repeats.push_back(project.FrameRepeats[static_cast<size_t>(index)]);
     }
+    const int count = project.FrameCount();
+    const TFrameList at = FrameRange(frames.back() + 1, frames.back() + static_cast<int>(frames.size()));
     TFrameEdit edit;
-    ApplyInto(edit, project,
-              std::make_unique<TFramesParked>(FrameRange(frames.back() + 1, frames.back() + static_cast<int>(frames.size())),
-                                              true, std::move(copies), std::move(repeats)));
+    ApplyInto(edit, project, std::make_unique<TFramesParked>(at, true, std::move(copies), std::move(repeats)));
+    KeepClipsOnFrames(edit, project, count, [&](int frame) { return IndexAfterInsertion(at, frame); });
     return edit;
 }
 
@@ -80,7 +90,9 @@ TFrameEdit MoveFrames(TProject& project, const TFrameList& frames, int before)
     TFrameEdit edit;
     if (MoveChangesNothing(frames, before))
         return edit;
+    const int count = project.FrameCount();
     ApplyInto(edit, project, std::make_unique<TFramesMoved>(frames, before));
+    KeepClipsOnFrames(edit, project, count, [&](int frame) { return IndexAfterMove(frames, before, frame); });
     return edit;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TFigure;
 class TProject;
 
@@ -23,6 +25,11 @@ void CheckFrameList(const TProject& project, const TFrameList& frames);
 // Throws KeltoError(TooManyFramesMessage) when `count` more frames would pass what a project
 // file can count.
 void CheckCanAddFrames(const TProject& project, qint64 count);
+
+// Sound clips stay with their frames (project/SoundChanges.h: ClipsFollowFrames): after a
+// command changed the frames of a project that had `framesBefore` of them, their new starts
+// join the edit as one more change.
+void KeepClipsOnFrames(TFrameEdit& edit, TProject& project, int framesBefore, const std::function<int(int)>& frameAfter);
 
 TFrameEdit DeleteFrames(TProject& project, const TFrameList& frames);
 // Copies of the frames, in their order and with their repeat counts, right after the last of them.

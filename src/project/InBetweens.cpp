@@ -5,6 +5,7 @@
 #include "core/VectorState.h"
 #include "figure/FigureTypeList.h"
 #include "project/Project.h"
+#include "project/SoundChanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,4 +177,8 @@ void InsertInBetweens(TProject& project, int frame, int count, TEasing easing)
                           std::make_move_iterator(frames.begin()), std::make_move_iterator(frames.end()));
     project.FrameRepeats.insert(project.FrameRepeats.begin() + static_cast<std::ptrdiff_t>(at), frames.size(),
                                 uint16_t{1});
+    // Sound clips stay with their frames; there is no history here to keep the change for.
+    const int inserted = static_cast<int>(frames.size());
+    ClipsFollowFrames(project, project.FrameCount() - inserted,
+                      [&](int start) { return start >= frame + 1 ? start + inserted : start; });
 }

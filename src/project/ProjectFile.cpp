@@ -69,13 +69,18 @@ int ReadFrameCount(ByteReader& in, qsizetype leastBytesPerFrame)
 
 }  // namespace
 
+namespace {
+
 // Unlike the general DecompressStream this insists on the end of the stream, so a file cut
 // anywhere, even inside its checksum, is refused.
-QByteArray InflateProjectFile(const QByteArray& file)
+QByteArray InflatedProjectData(TInflateEnd end, QByteArray data)
 {
-    QByteArray data;
-    switch (InflateAppending(file, 0, data, ProjectDataLimit())) {
+    switch (end) {
     case TInflateEnd::Complete:
+        // The room taken for the data may be far more than it needed; a sound clip may keep
+        // the data for as long as the project is open.
+        if (data.capacity() > data.size() + data.size() / 4)
+            data.squeeze();
         return data;
     case TInflateEnd::SourceEnded:
     case TInflateEnd::TooLarge:
@@ -84,6 +89,15 @@ QByteArray InflateProjectFile(const QByteArray& file)
         break;
     }
     throw KeltoError(QStringLiteral("Error"));
+}
+
+}  // namespace
+
+QByteArray InflateProjectFile(const QByteArray& file)
+{
+    QByteArray data;
+    const TInflateEnd end = InflateAppending(file, 0, data, ProjectDataLimit());
+    return InflatedProjectData(end, std::move(data));
 }
 
 QString RemoveExtention(const QString& name)
@@ -166,9 +180,10 @@ TSections ProjectSectionsToWrite(const TProject& project, const TProjectSectionT
     return SectionsToWrite(project, sections, project.UnknownSections);
 }
 
-QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sections)
+namespace {
+
+QByteArray ProjectDataWith(const TProject& project, const TSections& written)
 {
-    const TSections written = ProjectSectionsToWrite(project, sections);
     QByteArray data;
     ByteWriter out(data);
     out.U8(written.empty() ? ProjectVersion : SectionedProjectVersion);
@@ -195,6 +210,28 @@ QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sect
     return data;
 }
 
+// Where the sound section's content lies in `data`, which ends with the sections `written`:
+// encoded sound hardly compresses, and stored as it is it opens at the speed of a copy.
+std::vector<TByteRange> SoundRanges(const QByteArray& data, const TSections& written)
+{
+    std::vector<TByteRange> ranges;
+    qsizetype end = data.size();
+    for (auto section = written.rbegin(); section != written.rend(); ++section) {
+        end -= section->Bytes.size();
+        if (section->Tag == SoundSectionTag)
+            ranges.push_back(TByteRange{end, section->Bytes.size()});
+        end -= 8;
+    }
+    return ranges;
+}
+
+}  // namespace
+
+QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sections)
+{
+    return ProjectDataWith(project, ProjectSectionsToWrite(project, sections));
+}
+
 qsizetype ProjectDataLimit() { return projectDataLimit; }
 
 void SetProjectDataLimit(qsizetype bytes) { projectDataLimit = bytes > 0 ? bytes : DefaultInflateLimit; }
@@ -207,10 +244,11 @@ void CheckProjectDataSize(qsizetype size)
 
 QByteArray ProjectFileBytes(const TProject& project, const TProjectSectionTable& sections)
 {
-    const QByteArray data = ProjectData(project, sections);
+    const TSections written = ProjectSectionsToWrite(project, sections);
+    const QByteArray data = ProjectDataWith(project, written);
     CheckProjectDataSize(data.size());
     QByteArray file;
-    CompressStream(data, file, CompressionLevelBest);
+    CompressStream(data, file, CompressionLevelBest, SoundRanges(data, written));
     return file;
 }
 
@@ -324,5 +362,12 @@ std::unique_ptr<TProject> LoadProjectFromBytes(const QByteArray& fileBytes, int 
 
 std::unique_ptr<TProject> LoadProject(const QString& fileName, int currentFrameRate)
 {
-    return LoadProjectFromBytes(ReadWholeFile(fileName), currentFrameRate);
+    // Inflated as it is read: a long sound is then in memory once, in the data, and not a
+    // second time in the file's packed bytes.
+    QFile file;
+    OpenWholeFile(file, fileName);
+    QByteArray data;
+    const TInflateEnd end = InflateDevice(file, data, ProjectDataLimit());
+    CheckWholeFileRead(file, fileName);
+    return LoadProjectFromData(InflatedProjectData(end, std::move(data)), currentFrameRate);
 }

@@ -59,7 +59,8 @@ TSections ProjectSectionsToWrite(const TProject& project, const TProjectSectionT
 // The uncompressed data of the project, from the version byte on: version 3, byte for byte as
 // ever, when the project needs no section; otherwise version 4.
 QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sections = ProjectSections());
-// The bytes of a project file: ProjectData compressed as the editor saves it (zlib level 9).
+// The bytes of a project file: ProjectData compressed as the editor saves it (zlib level 9;
+// the sound section's content in stored blocks, which inflate at the speed of a copy).
 // Throws KeltoError(ProjectTooLargeMessage) for data the loader would refuse.
 QByteArray ProjectFileBytes(const TProject& project, const TProjectSectionTable& sections = ProjectSections());
 

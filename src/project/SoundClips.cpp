@@ -55,7 +55,7 @@ TSoundClip ReadClip(ByteReader& in, qsizetype& soundBytes)
     clip.Peaks = in.Bytes(peaks);
     const uint32_t encoded = in.U32();
     in.Require(encoded <= MaxSoundBytes - soundBytes);
-    clip.Encoded = in.Bytes(encoded);
+    clip.Encoded = in.SharedBytes(encoded);  // the file's data holds it once
     soundBytes += encoded;
     return clip;
 }

@@ -233,3 +233,40 @@ TEST_F(EditorSound, AClipThatNoLongerDecodesIsReportedOnceAndKept)
     editor->SaveProject(path);
     EXPECT_EQ(LoadProject(path + QStringLiteral(".klt"), 50)->Sounds, Project().Sounds);
 }
+
+// The editor's own frame commands keep a clip on its frame, and one Undo puts both back.
+TEST_F(EditorSound, AClipStaysWithItsFrameThroughTheTimelineCommands)
+{
+    struct TCase {
+        const char* name;
+        int clipFrame;
+        std::function<void()> command;
+        int startAfter;
+    };
+    const TCase cases[] = {
+        {"Insert Frame", 2, [&] { editor->FramePopup(1); editor->InsertFrame(); }, 3},
+        {"Insert Frame", 2, [&] { editor->FramePopup(2); editor->InsertFrame(); }, 3},
+        {"Insert Frame", 1, [&] { editor->FramePopup(2); editor->InsertFrame(); }, 1},
+        {"Delete Frame", 2, [&] { editor->FramePopup(0); editor->DeleteFrame(); }, 1},
+        {"Delete Frame", 2, [&] { editor->FramePopup(2); editor->DeleteFrame(); }, 2},
+        {"Delete Frame", 3, [&] { editor->FramePopup(3); editor->DeleteFrame(); }, 2},
+        {"In-betweens", 2,
+         [&] { editor->InsertFrames(1, {Project().Frames[0], Project().Frames[0]}, {1, 1}, QStringLiteral("In-betweens")); },
+         4},
+        {"Move Frames", 0, [&] { editor->FrameClick(0); editor->MoveFramesBefore(4); }, 3},
+        {"Paste Frame", 3,
+         [&] { editor->FrameClick(1); editor->CopyFrames(); editor->FrameClick(0); editor->PasteFrames(); }, 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->AddSound(beep, c.clipFrame);
+        const QByteArray before = ProjectData(Project());
+        c.command();
+        EXPECT_EQ(editor->UndoName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(Project().Sounds[0].StartFrame, c.startAfter);
+        editor->Undo();
+        EXPECT_EQ(ProjectData(Project()), before);
+        EXPECT_EQ(editor->UndoName(), QStringLiteral("Load Sound"));
+        editor->Undo();
+    }
+}

@@ -6,7 +6,10 @@
 #include "sound/SoundMix.h"
 #include "support/SoundFixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,4 +123,42 @@ TEST(SoundExport, ALongerSoundIsCutAndMutedOrNoClipsGiveNoTrack)
     const QString silent = dir.filePath(QStringLiteral("muted.webm"));
     ASSERT_EQ(ExportVideo(project, silent, TVideoCodec::Vp9, {}), TExportResult::Written);
     EXPECT_FALSE(HasSoundStream(silent));
+}
+
+// Pictures and sound are made on threads of their own: the file must not depend on how they
+// race (the sound may run seconds ahead of a slow picture), and a cancel at any frame must stop
+// both and leave no file.
+TEST(SoundExport, ThreadsGiveTheSameFileEveryTimeAndStopOnCancel)
+{
+    TProject project;
+    project.AnimationWidth = 40;
+    project.AnimationHeight = 30;
+    project.FrameRate = 10;
+    for (int i = 0; i < 60; ++i)
+        project.AppendFrame(TFigures{}, 10);  // 6 seconds
+    project.Sounds.push_back(ImportSound(MakeSound(QStringLiteral("0.3*sin(2*PI*440*t)"), QStringLiteral("0.2"), 7.0,
+                                                   QStringLiteral(".wav")),
+                                         QStringLiteral("tone.wav"), 2));
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.mp4"));
+    const QString second = dir.filePath(QStringLiteral("second.mp4"));
+    ASSERT_EQ(ExportVideo(project, first, TVideoCodec::H264, {}), TExportResult::Written);
+    // The pictures come slowly this time, so the sound runs as far ahead as it may.
+    const auto slow = [](int, int) {
+        QThread::msleep(5);
+        return true;
+    };
+    ASSERT_EQ(ExportVideo(project, second, TVideoCodec::H264, {}, slow), TExportResult::Written);
+    QFile a(first);
+    QFile b(second);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
+
+    for (const int stopAt : {0, 30, 59}) {
+        const QString cancelled = dir.filePath(QStringLiteral("cancelled%1.webm").arg(stopAt));
+        const auto cancel = [stopAt](int index, int) { return index < stopAt; };
+        EXPECT_EQ(ExportVideo(project, cancelled, TVideoCodec::Vp9, {}, cancel), TExportResult::Cancelled) << stopAt;
+        EXPECT_FALSE(QFile::exists(cancelled)) << stopAt;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no file left aside";
 }

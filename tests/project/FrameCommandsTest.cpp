@@ -6,6 +6,7 @@
 #include "project/FrameCommands.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "project/SoundClips.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,57 @@ TEST(FrameCommands, OrderUndoAndReportedEffects)
             TChangeEffects redone;
             for (auto& change : edit.Changes)
                 change->Apply(project, redone);
+            EXPECT_EQ(ProjectData(project), after);
+        }
+    }
+}
+
+// A sound clip starts on each frame (clip i on frame i) and one past the last frame. Every
+// clip stays with its frame wherever a command puts it; a clip whose frame goes starts on the
+// frame that takes its place, never past the last; a clip past the end has no frame to follow.
+// Undo brings every start back in the same step. Expected: the start of clip 0 .. 7.
+TEST(FrameCommands, SoundClipsStayWithTheirFrames)
+{
+    const std::vector<TCommandCase> cases{
+        {"delete a scattered list", [](TProject& p) { return DeleteFrames(p, {0, 2, 3, 7}); }, {0, 0, 1, 1, 1, 2, 3, 3}},
+        {"delete all", [](TProject& p) { return DeleteFrames(p, FrameRange(0, 7)); }, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"delete the last two", [](TProject& p) { return DeleteFrames(p, {6, 7}); }, {0, 1, 2, 3, 4, 5, 5, 5}},
+        {"duplicate a scattered list", [](TProject& p) { return DuplicateFrames(p, {0, 5}); }, {0, 1, 2, 3, 4, 5, 8, 9}},
+        {"move a range forward", [](TProject& p) { return MoveFrames(p, {1, 2}, 6); }, {0, 4, 5, 1, 2, 3, 6, 7}},
+        {"move a scattered list back", [](TProject& p) { return MoveFrames(p, {4, 6}, 1); }, {0, 3, 4, 5, 1, 6, 2, 7}},
+        {"move to the end", [](TProject& p) { return MoveFrames(p, {0}, 8); }, {7, 0, 1, 2, 3, 4, 5, 6}},
+        {"paste before the first", [](TProject& p) { return PasteFrames(p, *ClipOfFrames(p, {3, 4}), 0); },
+         {2, 3, 4, 5, 6, 7, 8, 9}},
+        {"paste in the middle", [](TProject& p) { return PasteFrames(p, *ClipOfFrames(p, {1}), 5); },
+         {0, 1, 2, 3, 4, 6, 7, 8}},
+        {"paste at the end", [](TProject& p) { return PasteFrames(p, *ClipOfFrames(p, {1}), 8); },
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"reverse keeps the places", [](TProject& p) { return ReverseFrames(p, {1, 2, 6}); }, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const TCommandCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProject project;
+        FillProject(project);
+        for (int i = 0; i <= FrameCount; ++i)
+            project.Sounds.push_back(TSoundClip{QString::number(i), i, 100, false, QByteArray(1, char(i)), 0, {}});
+        const QByteArray before = ProjectData(project);
+
+        TFrameEdit edit = c.Command(project);
+        std::vector<int> starts;
+        for (const TSoundClip& clip : project.Sounds)
+            starts.push_back(clip.StartFrame);
+        std::vector<int> expected = c.Expected;
+        expected.push_back(FrameCount);
+        EXPECT_EQ(starts, expected);
+        const QByteArray after = ProjectData(project);
+
+        for (int round = 0; round < 2; ++round) {
+            TChangeEffects effects;
+            for (auto change = edit.Changes.rbegin(); change != edit.Changes.rend(); ++change)
+                (*change)->Revert(project, effects);
+            EXPECT_EQ(ProjectData(project), before);
+            for (auto& change : edit.Changes)
+                change->Apply(project, effects);
             EXPECT_EQ(ProjectData(project), after);
         }
     }

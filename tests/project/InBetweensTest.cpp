@@ -1,6 +1,7 @@
 #include "figure/FigureTypeList.h"
 #include "project/InBetweens.h"
 #include "project/Project.h"
+#include "project/SoundClips.h"
 #include "support/ErrorMessage.h"
 
 #include <gtest/gtest.h>
@@ -188,8 +189,13 @@ TEST_F(InBetweensTest, InsertionPlacesTheFramesAfterTheKeyWithRepeatOne)
     project.AppendFrame(Frame({Line(0, 0, 0.0)}), 7);
     project.AppendFrame(Frame({Line(90, 0, 0.0)}), 8);
     project.AppendFrame(Frame({Line(500, 0, 0.0)}), 9);
+    // Sounds on the first and the last frame: the second moves with its frame.
+    project.Sounds = {TSoundClip{QStringLiteral("a"), 0, 100, false, QByteArray("a"), 0, {}},
+                      TSoundClip{QStringLiteral("b"), 2, 100, false, QByteArray("b"), 0, {}}};
     InsertInBetweens(project, 0, 2, TEasing::Linear);
     ASSERT_EQ(project.FrameCount(), 5);
+    EXPECT_EQ(project.Sounds[0].StartFrame, 0);
+    EXPECT_EQ(project.Sounds[1].StartFrame, 4);
     EXPECT_EQ(project.FrameRepeats, (std::vector<uint16_t>{7, 1, 1, 8, 9}));
     const float roots[] = {0, 30, 60, 90, 500};
     for (int i = 0; i < 5; ++i)

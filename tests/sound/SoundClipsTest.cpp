@@ -1,6 +1,7 @@
 // Sound clips in project files: the "SND1" section, its checks and the limits.
 
 #include "core/ByteStream.h"
+#include "core/Compression.h"
 #include "core/KeltoError.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
@@ -120,4 +121,36 @@ TEST(SoundClips, NewAndAdoptCarryTheClips)
     EXPECT_EQ(project.Sounds.size(), 1u);
     project.DestroyProject();
     EXPECT_TRUE(project.Sounds.empty());
+}
+
+// A clip's encoded bytes go into the file as they are (stored, so that opening costs a copy,
+// not an inflate) and come back sharing the file's data rather than a copy of their own; a
+// project without sound keeps the bytes it always had.
+TEST(SoundClips, EncodedBytesAreStoredAsTheyAreAndReadWithoutACopy)
+{
+    TProject project;
+    FillFrames(project, {1, 2});
+    const QByteArray plainFile = ProjectFileBytes(project);
+    QByteArray plain;
+    CompressStream(ProjectData(project), plain, 3);
+    EXPECT_EQ(plainFile, plain);
+
+    QByteArray sound(200000, '\0');
+    for (int i = 0; i < sound.size(); ++i)
+        sound[i] = static_cast<char>((i * 2654435761u) >> 13);
+    project.Sounds.push_back(Clip(QStringLiteral("a.wav"), 1, sound, 48000));
+    project.Sounds.push_back(Clip(QStringLiteral("b.mp3"), 0, QByteArray(1000, 'b'), 480));
+    const QByteArray file = ProjectFileBytes(project);
+    EXPECT_TRUE(file.contains(sound.left(60000)));
+    EXPECT_TRUE(file.contains(QByteArray(1000, 'b')));
+    EXPECT_EQ(InflateProjectFile(file), ProjectData(project));
+
+    const auto loaded = LoadProjectFromBytes(file, 50);
+    EXPECT_EQ(loaded->Sounds, project.Sounds);
+    EXPECT_TRUE(loaded->Sounds[0].Encoded.data_ptr().isSharedWith(loaded->Sounds[1].Encoded.data_ptr()));
+    // The shared bytes behave as any byte array: a change detaches it from the others.
+    TSoundClip changed = loaded->Sounds[0];
+    changed.Encoded[0] = 'x';
+    EXPECT_EQ(loaded->Sounds[0].Encoded, sound);
+    EXPECT_EQ(ProjectFileBytes(*loaded), file);
 }
