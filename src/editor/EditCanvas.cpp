@@ -232,10 +232,13 @@ void TEditCanvas::DrawDirectFigures(const TFigures& figures, int currentFigure, 
     }
 }
 
-void TEditCanvas::ReDrawDirectFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure)
+void TEditCanvas::ReDrawDirectArea(const TFigures& figures, const TRect& first, const TRect& second,
+                                   int currentFigure)
 {
-    const QRegion areas = QRegion(ScaledArea(Inflated(oldBounds, MarkMargin)))
-                              .united(ScaledArea(Inflated(figures[index].Bounds(), MarkMargin)));
+    const auto area = [this](const TRect& r) {
+        return r.Right > r.Left && r.Bottom > r.Top ? QRegion(ScaledArea(Inflated(r, MarkMargin))) : QRegion();
+    };
+    const QRegion areas = area(first).united(area(second));
     std::vector<QImage> before;
     for (const QRect& area : areas) {
         before.push_back(canvas.copy(area));
@@ -281,7 +284,7 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
     // The figure bitmaps follow the list only through DrawFigures; if the list changed length
     // since, a full redraw is the safe answer.
     if (DrawsDirectly(figures) && index >= 0 && index < figures.Count()) {
-        ReDrawDirectFigure(figures, index, oldBounds, currentFigure);
+        ReDrawDirectArea(figures, oldBounds, figures[index].Bounds(), currentFigure);
         return;
     }
     if (index < 0 || index >= figures.Count() || figureBitmaps.size() != static_cast<size_t>(figures.Count())) {
@@ -329,6 +332,15 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
     size_t i = 0;
     for (const QRect& area : areas)
         NoteChanged(DifferingPart(before[i++], area));
+}
+
+void TEditCanvas::ReDrawFigurePart(const TFigures& figures, int index, const TRect& oldBounds, const TRect& oldPart,
+                                   const TRect& newPart, int currentFigure)
+{
+    if (DrawsDirectly(figures) && index >= 0 && index < figures.Count())
+        ReDrawDirectArea(figures, oldPart, newPart, currentFigure);
+    else
+        ReDrawFigure(figures, index, oldBounds, currentFigure);
 }
 
 // The smallest rectangle of `area` in which the canvas differs from `before`, the pixels
