@@ -1,10 +1,17 @@
 // Speed of the edit canvas at 505 x 425: one drag step among overlapping figures (also with an
 // onion skin of three previous frames and the next, and as shown at a zoom), a full redraw of a
-// crowded frame, Next Frame with its thumbnail, and 100 in-betweens of crowded frames with their
-// thumbnails.
+// crowded frame (Stickmen, or styled figures of the library), Next Frame with its thumbnail, and
+// 100 in-betweens of crowded frames with their thumbnails.
+//
+// The drag and redraw benchmarks run in both looks, named by their "smooth" argument: 0 draws
+// by the pixel rules (a project opened from an old file), 1 in smooth lines (a new project).
 #include "SilentEditor.h"
 #include "windows/CanvasView.h"
 #include "editor/Editor.h"
+#include "figure/FigureType.h"
+#include "project/Project.h"
+
+#include "FigureLibrary.h"
 
 #include <QPainter>
 
@@ -14,15 +21,39 @@
 
 namespace {
 
-// An editor whose edited frame holds `count` Stickmen, all over one another at the centre.
-std::unique_ptr<TEditor> CrowdedEditor(TInteraction& ui, int count)
+// An editor whose edited frame holds `count` Stickmen, all over one another at the centre,
+// drawn in smooth lines or by the pixel rules.
+std::unique_ptr<TEditor> CrowdedEditor(TInteraction& ui, int count, bool smooth = false)
 {
     EnsureBenchApplication();
     auto editor = std::make_unique<TEditor>(ui);
+    editor->SetSmoothLines(smooth);
     for (int i = 1; i < count; ++i)
         editor->AddFigure(1);
     return editor;
 }
+
+// An editor whose edited frame holds `count` figures of the library's styled types in turn
+// (fills, coloured segments and circle insides), all over one another at the centre.
+std::unique_ptr<TEditor> StyledCrowdEditor(TInteraction& ui, int count, bool smooth)
+{
+    EnsureBenchApplication();
+    auto editor = std::make_unique<TEditor>(ui);
+    editor->SetSmoothLines(smooth);
+    editor->DeleteCurrentFigure();
+    std::vector<int> styled;
+    for (const TLibraryFigure& figure : FigureLibrary()) {
+        auto type = std::make_unique<TFigureType>();
+        figure.Build(*type);
+        if (type->Styles.IsStyled())
+            styled.push_back(editor->Project().FigureTypes.Add(std::move(type), figure.FileName));
+    }
+    for (int i = 0; i < count; ++i)
+        editor->AddFigure(styled[static_cast<size_t>(i) % styled.size()]);
+    return editor;
+}
+
+bool SmoothArgument(const benchmark::State& state, int index) { return state.range(index) != 0; }
 
 // Takes the left hand of the front figure and swings it back and forth, a step per iteration.
 void SwingFrontHand(benchmark::State& state, TEditor& editor)
@@ -56,16 +87,16 @@ void ShiftEditedFigures(TEditor& editor, int dx)
 void BM_DragStepWith50OverlappingStickmen(benchmark::State& state)
 {
     TSilentInteraction ui;
-    auto editor = CrowdedEditor(ui, 50);
+    auto editor = CrowdedEditor(ui, 50, SmoothArgument(state, 0));
     SwingFrontHand(state, *editor);
 }
-BENCHMARK(BM_DragStepWith50OverlappingStickmen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepWith50OverlappingStickmen)->ArgName("smooth")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same drag on stored frame 3 of 5, with the onion skin showing frames 0, 1 and 2 and 4.
 void BM_DragStepWith50OverlappingStickmenAndOnionSkin(benchmark::State& state)
 {
     TSilentInteraction ui;
-    auto editor = CrowdedEditor(ui, 50);
+    auto editor = CrowdedEditor(ui, 50, SmoothArgument(state, 0));
     for (int i = 0; i < 5; ++i) {
         editor->NextFrame();
         ShiftEditedFigures(*editor, 12);
@@ -74,18 +105,38 @@ void BM_DragStepWith50OverlappingStickmenAndOnionSkin(benchmark::State& state)
     editor->SetOnionSkin(TOnionSkin{3, true});
     SwingFrontHand(state, *editor);
 }
-BENCHMARK(BM_DragStepWith50OverlappingStickmenAndOnionSkin)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepWith50OverlappingStickmenAndOnionSkin)
+    ->ArgName("smooth")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// The control's paint event for `area` (control pixels): a pixel project's canvas enlarged, a
+// smooth one's image (drawn by the editor at the view's scale) one image pixel per pixel.
+void PaintShown(QPainter& painter, const TEditCanvas& canvas, const QRegion& area, double zoom)
+{
+    if (!canvas.Smooth()) {
+        TCanvasView::PaintCanvas(painter, canvas.Image(), area, zoom);
+        return;
+    }
+    QImage image = canvas.Image();
+    image.setDevicePixelRatio(canvas.Scale() / zoom);
+    painter.setClipRegion(area);
+    painter.drawImage(QPoint(0, 0), image);
+}
 
 // The same drag step as the person sees it on a zoomed canvas: the editor's partial redraw,
-// then the changed part of the canvas painted enlarged into the control's picture, as the
-// control's paint event does. Argument: the zoom in percent.
+// then the changed part of the canvas painted into the control's picture, as the control's
+// paint event does. A smooth project is drawn by the editor at the zoom (the view tells it the
+// scale), a pixel project at 100 % and enlarged. Arguments: the zoom in percent, smooth.
 void BM_DragStepZoomedWith50Stickmen(benchmark::State& state)
 {
     TSilentInteraction ui;
-    auto editor = CrowdedEditor(ui, 50);
+    auto editor = CrowdedEditor(ui, 50, SmoothArgument(state, 1));
     const double zoom = static_cast<double>(state.range(0)) / 100.0;
-    const QImage& canvas = editor->Canvas().Image();
-    QImage shown(static_cast<int>(canvas.width() * zoom), static_cast<int>(canvas.height() * zoom),
+    editor->SetViewScale(zoom);
+    const TEditCanvas& canvas = editor->Canvas();
+    QImage shown(static_cast<int>(canvas.Width() * zoom), static_cast<int>(canvas.Height() * zoom),
                  QImage::Format_RGB32);
     shown.fill(Qt::white);
     const TFigure& front = editor->EditedFigures()[49];
@@ -99,24 +150,41 @@ void BM_DragStepZoomedWith50Stickmen(benchmark::State& state)
         editor->MouseMove(TPoint{150 + (step % 40) * 3, 120 + (step % 17) * 4});
         // The control repaints the part of it showing the changed region (UpdateCanvasArea), as
         // its paint event is given it.
+        const double imageZoom = zoom / canvas.Scale();
         const QRegion area =
-            TCanvasView::ViewArea(editor->Canvas().TakeChangedRegion(), zoom).intersected(QRegion(shown.rect()));
+            TCanvasView::ViewArea(editor->Canvas().TakeChangedRegion(), imageZoom).intersected(QRegion(shown.rect()));
         QPainter painter(&shown);
-        TCanvasView::PaintCanvas(painter, canvas, area, zoom);
+        PaintShown(painter, canvas, area, zoom);
         ++step;
     }
     editor->MouseUp();
 }
-BENCHMARK(BM_DragStepZoomedWith50Stickmen)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStepZoomedWith50Stickmen)
+    ->ArgNames({"zoom", "smooth"})
+    ->ArgsProduct({{100, 200, 400}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFiguresWith255Stickmen(benchmark::State& state)
 {
     TSilentInteraction ui;
-    auto editor = CrowdedEditor(ui, 255);
+    auto editor = CrowdedEditor(ui, 255, SmoothArgument(state, 0));
     for (auto _ : state)
         editor->DrawFigures();
 }
-BENCHMARK(BM_DrawFiguresWith255Stickmen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFiguresWith255Stickmen)->ArgName("smooth")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A full redraw of 255 figures of the library's styled types: dresses, car bodies and crowns
+// filled, coloured segments and heads.
+void BM_DrawFiguresWith255StyledFigures(benchmark::State& state)
+{
+    TSilentInteraction ui;
+    auto editor = StyledCrowdEditor(ui, 255, SmoothArgument(state, 0));
+    if (editor->EditedFigures().Count() != 255)
+        state.SkipWithError("figures missing");
+    for (auto _ : state)
+        editor->DrawFigures();
+}
+BENCHMARK(BM_DrawFiguresWith255StyledFigures)->ArgName("smooth")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_NextFrameWithThumbnail(benchmark::State& state)
 {

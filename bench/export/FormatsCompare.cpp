@@ -7,6 +7,8 @@
 //   formats_compare export OUT.EXT FRAMES       exports by the extension (.mp4 .webm .png .webp .gif)
 //                                               with default options and prints "seconds peak_bytes"
 //   formats_compare export OUT.EXT FRAMES SOUND the same with the sound file as a clip from frame 1
+// Each also takes [--scale F] (frames of the canvas size times F) and [--smooth] (the Stickmen
+// in smooth lines; by default by the pixel rules, as a project from an old file).
 
 #include "BenchProject.h"
 
@@ -40,15 +42,20 @@ long PeakResidentBytes()
     return usage.ru_maxrss * 1024L;
 }
 
-void WriteRaw(const TProject& project)
+void WriteRaw(const TProject& project, const TExportLook& look)
 {
-    TFrameSource frames(project);
+    TFrameSource frames(project, look);
     const TVideoRate rate = VideoRate(frames.IntervalMs(), 0);
-    const int width = project.AnimationWidth + project.AnimationWidth % 2;
-    const int height = project.AnimationHeight + project.AnimationHeight % 2;
-    std::vector<unsigned char> picture(size_t(width) * height * 3, 255);
+    std::vector<unsigned char> picture;
+    int width = 0;
     while (frames.Next()) {
         const QImage& canvas = frames.Image();
+        if (picture.empty()) {
+            // The video's size: the scaled canvas padded to even sides.
+            width = canvas.width() + canvas.width() % 2;
+            const int height = canvas.height() + canvas.height() % 2;
+            picture.assign(size_t(width) * height * 3, 255);
+        }
         for (int y = 0; y < canvas.height(); ++y) {
             const auto* source = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
             unsigned char* target = picture.data() + size_t(y) * width * 3;
@@ -64,23 +71,31 @@ void WriteRaw(const TProject& project)
     }
 }
 
-void Export(const TProject& project, const QString& out)
+template <typename TOptions>
+TOptions WithLook(const TExportLook& look)
+{
+    TOptions options;
+    options.Look = look;
+    return options;
+}
+
+void Export(const TProject& project, const QString& out, const TExportLook& look)
 {
     switch (ExportFormatOfPath(out).value_or(TExportFormat::Bitmaps)) {
     case TExportFormat::Mp4:
-        ExportVideo(project, out, TVideoCodec::H264, {});
+        ExportVideo(project, out, TVideoCodec::H264, WithLook<TVideoOptions>(look));
         break;
     case TExportFormat::WebM:
-        ExportVideo(project, out, TVideoCodec::Vp9, {});
+        ExportVideo(project, out, TVideoCodec::Vp9, WithLook<TVideoOptions>(look));
         break;
     case TExportFormat::Apng:
-        ExportApng(project, out, {});
+        ExportApng(project, out, WithLook<TApngOptions>(look));
         break;
     case TExportFormat::WebP:
-        ExportWebP(project, out, {});
+        ExportWebP(project, out, WithLook<TWebPOptions>(look));
         break;
     case TExportFormat::Gif:
-        ExportGif(project, out, {});
+        ExportGif(project, out, WithLook<TGifOptions>(look));
         break;
     case TExportFormat::Bitmaps:
         std::fprintf(stderr, "unknown format %s\n", qPrintable(out));
@@ -93,17 +108,33 @@ void Export(const TProject& project, const QString& out)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const QStringList args = application.arguments();
+    QStringList args = application.arguments();
+    // The look's options, wherever they stand; the rest are the positional arguments.
+    TExportLook look;
+    bool smooth = false;
+    for (qsizetype i = 1; i < args.size();) {
+        if (args[i] == QLatin1String("--smooth")) {
+            smooth = true;
+            args.removeAt(i);
+        } else if (args[i] == QLatin1String("--scale") && i + 1 < args.size()) {
+            look.Scale = args[i + 1].toDouble();
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
     const bool isRaw = args.size() == 3 && args[1] == QLatin1String("raw");
     const bool withSound = args.size() == 5 && args[1] == QLatin1String("export");
     if (!isRaw && args.size() != 4 && !withSound) {
-        std::fprintf(stderr, "usage: formats_compare project FILE.klt FRAMES | raw FRAMES | export OUT FRAMES\n");
+        std::fprintf(stderr, "usage: formats_compare project FILE.klt FRAMES | raw FRAMES | export OUT FRAMES"
+                             " [--scale F] [--smooth]\n");
         return 2;
     }
     TProject project;
     FillBenchProject(project, args[isRaw ? 2 : 3].toInt());
+    project.SmoothLines = smooth;
     if (isRaw) {
-        WriteRaw(project);
+        WriteRaw(project, look);
         return 0;
     }
     if (args[1] == QLatin1String("project")) {
@@ -115,7 +146,7 @@ int main(int argc, char** argv)
     if (withSound)
         project.Sounds.push_back(ImportSoundFile(args[4], 0));
     timer.start();
-    Export(project, args[2]);
+    Export(project, args[2], look);
     std::printf("%.3f %ld\n", static_cast<double>(timer.nsecsElapsed()) / 1e9, PeakResidentBytes());
     return 0;
 }

@@ -26,6 +26,20 @@ QRect ToQRect(const TRect& r)
 // wide while a tiny figure's bounds may allow less around its root (with a static segment there).
 constexpr int MarkMargin = 4;
 
+// Copies `area` of `from` into the same place of `to`, an image of the same size and format.
+void CopyRows(const QImage& from, QImage& to, const QRect& area)
+{
+    const QRect part = area.intersected(to.rect());
+    if (part.isEmpty())
+        return;
+    const size_t bytes = static_cast<size_t>(part.width()) * 4;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(from.constScanLine(y)) + part.left();
+        auto* dst = reinterpret_cast<uint32_t*>(to.scanLine(y)) + part.left();
+        std::memcpy(dst, src, bytes);
+    }
+}
+
 TRect Inflated(const TRect& r, int margin)
 {
     return TRect{r.Left - margin, r.Top - margin, r.Right + margin, r.Bottom + margin};
@@ -59,6 +73,7 @@ void TEditCanvas::SetSize(int newWidth, int newHeight)
     }
     canvas.fill(QColor(255, 255, 255));
     backBitmap.fill(QColor(255, 255, 255));
+    underIndex = -1;
     NoteChanged(CanvasRect());
 }
 
@@ -108,6 +123,7 @@ void TEditCanvas::RebuildBackground(int backgroundIndex, const std::vector<TGhos
     if (backgroundIndex < 0 || backgroundIndex >= project.BackgroundCount())
         backgroundIndex = 0;
     MatchLook();
+    underIndex = -1;
     if (smooth) {
         {
             QPainter painter(&backBitmap);
@@ -131,18 +147,7 @@ void TEditCanvas::RebuildBackground(int backgroundIndex, const std::vector<TGhos
 
 QRect TEditCanvas::VisiblePart(const TRect& bounds) const { return ToQRect(bounds).intersected(CanvasRect()); }
 
-void TEditCanvas::CopyFromBack(const QRect& area)
-{
-    const QRect part = area.intersected(CanvasRect());
-    if (part.isEmpty())
-        return;
-    const size_t bytes = static_cast<size_t>(part.width()) * 4;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(backBitmap.constScanLine(y)) + part.left();
-        auto* dst = reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + part.left();
-        std::memcpy(dst, src, bytes);
-    }
-}
+void TEditCanvas::CopyFromBack(const QRect& area) { CopyRows(backBitmap, canvas, area); }
 
 void TEditCanvas::DrawFigureInEditFigureBitmap(const TFigure& figure, int index)
 {
@@ -200,7 +205,7 @@ void TEditCanvas::DrawAllHandles(const TFigures& figures, int currentFigure)
     }
 }
 
-void TEditCanvas::DrawDirectFigures(const TFigures& figures, int currentFigure, const QRegion& area)
+void TEditCanvas::DrawDirectFigures(const TFigures& figures, int currentFigure, const QRegion& area, int first)
 {
     // Only the figures that reach into the area are drawn (their marks may reach a little past
     // their bounds); the clip keeps their other parts from touching what is up to date.
@@ -211,7 +216,7 @@ void TEditCanvas::DrawDirectFigures(const TFigures& figures, int currentFigure, 
     QPainter painter(&canvas);
     PreparePainter(painter);
     painter.setClipRegion(area);
-    for (int i = 0; i < figures.Count(); ++i) {
+    for (int i = first; i < figures.Count(); ++i) {
         if (!touches[static_cast<size_t>(i)])
             continue;
         if (smooth)
@@ -232,16 +237,36 @@ void TEditCanvas::DrawDirectFigures(const TFigures& figures, int currentFigure, 
     }
 }
 
-void TEditCanvas::ReDrawDirectFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure)
+void TEditCanvas::MatchUnderLayer(const TFigures& figures, int index)
 {
-    const QRegion areas = QRegion(ScaledArea(Inflated(oldBounds, MarkMargin)))
-                              .united(ScaledArea(Inflated(figures[index].Bounds(), MarkMargin)));
+    if (underIndex == index && underLayer.size() == backBitmap.size())
+        return;
+    underLayer = backBitmap.copy();
+    QPainter painter(&underLayer);
+    PreparePainter(painter);
+    for (int i = 0; i < index; ++i) {
+        if (smooth)
+            figures[i].DrawSmooth(painter, project.FigureTypes, false, scale);
+        else
+            figures[i].Draw(painter, project.FigureTypes, false, TPoint{0, 0}, 1.0f);
+    }
+    underIndex = index;
+}
+
+void TEditCanvas::ReDrawDirectArea(const TFigures& figures, int index, const TRect& first, const TRect& second,
+                                   int currentFigure)
+{
+    const auto area = [this](const TRect& r) {
+        return r.Right > r.Left && r.Bottom > r.Top ? QRegion(ScaledArea(Inflated(r, MarkMargin))) : QRegion();
+    };
+    const QRegion areas = area(first).united(area(second));
+    MatchUnderLayer(figures, index);
     std::vector<QImage> before;
     for (const QRect& area : areas) {
         before.push_back(canvas.copy(area));
-        CopyFromBack(area);
+        CopyRows(underLayer, canvas, area);
     }
-    DrawDirectFigures(figures, currentFigure, areas);
+    DrawDirectFigures(figures, currentFigure, areas, index);
     size_t i = 0;
     for (const QRect& area : areas)
         NoteChanged(DifferingPart(before[i++], area));
@@ -249,6 +274,7 @@ void TEditCanvas::ReDrawDirectFigure(const TFigures& figures, int index, const T
 
 void TEditCanvas::DrawFigures(const TFigures& figures, int currentFigure)
 {
+    underIndex = -1;
     CopyFromBack(CanvasRect());
     NoteChanged(CanvasRect());
     if (figures.Count() == 0)
@@ -281,7 +307,7 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
     // The figure bitmaps follow the list only through DrawFigures; if the list changed length
     // since, a full redraw is the safe answer.
     if (DrawsDirectly(figures) && index >= 0 && index < figures.Count()) {
-        ReDrawDirectFigure(figures, index, oldBounds, currentFigure);
+        ReDrawDirectArea(figures, index, oldBounds, figures[index].Bounds(), currentFigure);
         return;
     }
     if (index < 0 || index >= figures.Count() || figureBitmaps.size() != static_cast<size_t>(figures.Count())) {
@@ -329,6 +355,15 @@ void TEditCanvas::ReDrawFigure(const TFigures& figures, int index, const TRect& 
     size_t i = 0;
     for (const QRect& area : areas)
         NoteChanged(DifferingPart(before[i++], area));
+}
+
+void TEditCanvas::ReDrawFigurePart(const TFigures& figures, int index, const TRect& oldBounds, const TRect& oldPart,
+                                   const TRect& newPart, int currentFigure)
+{
+    if (DrawsDirectly(figures) && index >= 0 && index < figures.Count())
+        ReDrawDirectArea(figures, index, oldPart, newPart, currentFigure);
+    else
+        ReDrawFigure(figures, index, oldBounds, currentFigure);
 }
 
 // The smallest rectangle of `area` in which the canvas differs from `before`, the pixels

@@ -66,6 +66,11 @@ public:
     // Partial redraw after figure `index` changed shape or place; `oldBounds` are its bounds
     // before the change. Gives the same pixels as DrawFigures.
     void ReDrawFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure);
+    // The same after part of figure `index` moved (a handle dragged): `oldPart` and `newPart`
+    // bound what changed, before and after (TFigure::MovedPartBounds). Figures drawn straight
+    // onto the canvas are recomposed there alone; figure bitmaps are redrawn by the bounds.
+    void ReDrawFigurePart(const TFigures& figures, int index, const TRect& oldBounds, const TRect& oldPart,
+                          const TRect& newPart, int currentFigure);
 
     // A stored frame drawn straight onto the canvas (playback): background and figures only.
     void DrawFrame(const TFigures& frame);
@@ -95,8 +100,14 @@ private:
     bool DrawsDirectly(const TFigures& figures) const;
     // The image pixels that show `area` (canvas pixels), with a pixel more for blended edges.
     QRect ScaledArea(const TRect& area) const;
-    void DrawDirectFigures(const TFigures& figures, int currentFigure, const QRegion& area);
-    void ReDrawDirectFigure(const TFigures& figures, int index, const TRect& oldBounds, int currentFigure);
+    // Figures from `first` on, then the marks of all, where they reach into `area`.
+    void DrawDirectFigures(const TFigures& figures, int currentFigure, const QRegion& area, int first = 0);
+    // Makes `underLayer` hold the background with figures 0 to index - 1 drawn (no marks):
+    // what the canvas holds, before figure `index` is drawn, in a full redraw.
+    void MatchUnderLayer(const TFigures& figures, int index);
+    // Recomposes the canvas where `first` and `second` (canvas pixels, either may be empty) lie.
+    void ReDrawDirectArea(const TFigures& figures, int index, const TRect& first, const TRect& second,
+                          int currentFigure);
     QRect VisiblePart(const TRect& bounds) const;
     void DrawFigureInEditFigureBitmap(const TFigure& figure, int index);
     void PasteFigureBitmap(int index, const QRect& area);
@@ -116,6 +127,11 @@ private:
     QImage canvas;
     QImage backBitmap;
     std::vector<TFigureBitmap> figureBitmaps;
+    // Figures drawn directly and changed one at a time (a drag) are recomposed from this, so the
+    // figures behind the changed one are not drawn again at every step. Valid for the figure
+    // `underIndex` until the next full redraw, background or size change.
+    QImage underLayer;
+    int underIndex = -1;
     std::vector<bool> redrawFlags;
     QRegion changed;
 };

@@ -346,10 +346,16 @@ void TEditor::MouseMove(TPoint p)
     if (dragTarget == DragWholeFigure) {
         figure.MoveBy(TFloatPoint{static_cast<float>(p.X - lastMousePos.X), static_cast<float>(p.Y - lastMousePos.Y)});
         lastMousePos = p;
-    } else {
-        figure.DragSegmentEnd(project.FigureTypes, dragTarget, TFloatPoint{static_cast<float>(p.X), static_cast<float>(p.Y)});
+        ReDrawFigure(currentFigure, oldBounds);
+        return;
     }
-    ReDrawFigure(currentFigure, oldBounds);
+    // A handle turns its segment and what hangs from it: only that part needs drawing again.
+    const TFigure::TPoints before = figure.Points();
+    figure.DragSegmentEnd(project.FigureTypes, dragTarget, TFloatPoint{static_cast<float>(p.X), static_cast<float>(p.Y)});
+    const TFigure::TPoints& after = figure.Points();
+    canvas.ReDrawFigurePart(editedFigures, currentFigure, oldBounds,
+                            figure.MovedPartBounds(project.FigureTypes, before, after),
+                            figure.MovedPartBounds(project.FigureTypes, after, before), currentFigure);
 }
 
 void TEditor::MouseUp()

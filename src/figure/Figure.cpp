@@ -211,47 +211,89 @@ float MarkerRadius(float half)
     return r;
 }
 
+// Segment `i` of a figure at `scale`, with its handle marks, at `points`.
+void IncludeSegment(TBoundsAccumulator& bounds, const TFigureType& type, const TFigure::TPoints& points, int i,
+                    float scale, bool flipped)
+{
+    const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+    const TFloatPoint s = points[seg.StartHandle];
+    const TFloatPoint e = points[seg.EndHandle];
+    const float half = seg.Thickness * scale * 0.5f;
+    float r = half;
+    if (!seg.Static) {
+        r = MarkerRadius(half);
+        if (seg.Kind != skSprite && r < half)
+            r = half;
+    }
+    if (seg.Kind == skCircle) {
+        const TFloatPoint mid{(s.X + e.X) / 2, (s.Y + e.Y) / 2};
+        bounds.IncludeSquare(mid, seg.Length * scale * 0.5f + half);
+    } else if (seg.Kind == skSprite) {
+        const uint8_t image = type.SegmentImages[static_cast<size_t>(i)];
+        const int height = image < type.Images.size() ? type.Images[image]->ImageHeight : 0;
+        TUnitDirection d = UnitDirection(s, e);
+        if (flipped) {
+            d.Sin = -d.Sin;
+            d.Cos = -d.Cos;
+        }
+        const double m = height + 1;
+        const TPoint a{Round(m * d.Sin * scale + s.X), Round(s.Y - m * d.Cos * scale)};
+        bounds.IncludePoint(a);
+        bounds.IncludePoint(TPoint{a.X - Round(static_cast<double>(s.X) - e.X),
+                                    a.Y - Round(static_cast<double>(s.Y) - e.Y)});
+    }
+    bounds.IncludeSquare(e, r);
+    bounds.IncludeSquare(s, r);
+}
+
+void IncludeRootMark(TBoundsAccumulator& bounds, TFloatPoint root, float scale)
+{
+    float r0 = 10 * scale * 0.5f;
+    if (r0 > 5)
+        r0 = 5;
+    bounds.IncludeSquare(root, r0);
+}
+
 }  // namespace
 
 TRect TFigure::BoundsOf(const TFigureType& type, const TPoints& points) const
 {
     TBoundsAccumulator bounds;
-    for (int i = type.SegmentCount - 1; i >= 0; --i) {
-        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
-        const TFloatPoint s = points[seg.StartHandle];
-        const TFloatPoint e = points[seg.EndHandle];
-        const float half = seg.Thickness * Scale * 0.5f;
-        float r = half;
-        if (!seg.Static) {
-            r = MarkerRadius(half);
-            if (seg.Kind != skSprite && r < half)
-                r = half;
-        }
-        if (seg.Kind == skCircle) {
-            const TFloatPoint mid{(s.X + e.X) / 2, (s.Y + e.Y) / 2};
-            bounds.IncludeSquare(mid, seg.Length * Scale * 0.5f + half);
-        } else if (seg.Kind == skSprite) {
-            const uint8_t image = type.SegmentImages[static_cast<size_t>(i)];
-            const int height = image < type.Images.size() ? type.Images[image]->ImageHeight : 0;
-            TUnitDirection d = UnitDirection(s, e);
-            if (Flipped) {
-                d.Sin = -d.Sin;
-                d.Cos = -d.Cos;
-            }
-            const double m = height + 1;
-            const TPoint a{Round(m * d.Sin * Scale + s.X), Round(s.Y - m * d.Cos * Scale)};
-            bounds.IncludePoint(a);
-            bounds.IncludePoint(TPoint{a.X - Round(static_cast<double>(s.X) - e.X),
-                                        a.Y - Round(static_cast<double>(s.Y) - e.Y)});
-        }
-        bounds.IncludeSquare(e, r);
-        bounds.IncludeSquare(s, r);
-    }
-    float r0 = 10 * Scale * 0.5f;
-    if (r0 > 5)
-        r0 = 5;
-    bounds.IncludeSquare(points[0], r0);
+    for (int i = type.SegmentCount - 1; i >= 0; --i)
+        IncludeSegment(bounds, type, points, i, Scale, Flipped);
+    IncludeRootMark(bounds, points[0], Scale);
     return bounds.Rect();
+}
+
+TRect TFigure::MovedPartBounds(const TFigureTypeList& types, const TPoints& points, const TPoints& other) const
+{
+    const TFigureType& type = types.Type(TypeIndex);
+    if (points.size() != other.size() || points.size() != static_cast<size_t>(type.HandleCount()))
+        return BoundsOf(type, points);
+    const auto moved = [&](int handle) {
+        return !(points[static_cast<size_t>(handle)] == other[static_cast<size_t>(handle)]);
+    };
+    TBoundsAccumulator bounds;
+    bool any = false;
+    for (int i = 0; i < type.SegmentCount; ++i) {
+        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        if (moved(seg.StartHandle) || moved(seg.EndHandle)) {
+            IncludeSegment(bounds, type, points, i, Scale, Flipped);
+            any = true;
+        }
+    }
+    // A fill lies within its handles.
+    for (const TFill& fill : type.Styles.Fills)
+        if (std::any_of(fill.Handles.begin(), fill.Handles.end(), moved)) {
+            for (const uint8_t handle : fill.Handles)
+                bounds.IncludeSquare(points[handle], 0);
+            any = true;
+        }
+    if (moved(0)) {
+        IncludeRootMark(bounds, points[0], Scale);
+        any = true;
+    }
+    return any ? bounds.Rect() : TRect{};
 }
 
 void TFigure::CalculateBounds(const TFigureTypeList& types)

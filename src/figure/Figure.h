@@ -92,6 +92,10 @@ public:
     void MoveBy(TFloatPoint delta);
     void Flip(const TFigureTypeList& types);
     void CalculateBounds(const TFigureTypeList& types);
+    // The bounds, at `points`, of every segment, handle mark and fill that has a handle where
+    // `points` and `other` differ (two poses of this figure): what a drag step can change
+    // besides the rest of the figure. Empty when no handle differs.
+    TRect MovedPartBounds(const TFigureTypeList& types, const TPoints& points, const TPoints& other) const;
     int HandleAt(const TFigureTypeList& types, TPoint p) const;
 
     // The two drag rules of the editors: an end handle turns its segment towards the pointer,

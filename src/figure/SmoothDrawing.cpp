@@ -10,6 +10,22 @@ namespace {
 
 QPointF DevicePoint(TFloatPoint p, double scale) { return QPointF((p.X + 0.5) * scale, (p.Y + 0.5) * scale); }
 
+// Anti-aliased edges reach past the geometry by less than this (device pixels).
+constexpr double BlendReach = 2;
+
+// The part of the painter's device that drawing can still change: the clip's bounding box, or
+// null for all of it. A partial redraw clips to a small area; what lies wholly outside it is
+// left out, which changes no pixel and saves the rasteriser the work.
+QRectF VisibleArea(const QPainter& canvas) { return canvas.hasClipping() ? canvas.clipBoundingRect() : QRectF(); }
+
+bool Reaches(const QRectF& visible, QPointF a, QPointF b, double reach)
+{
+    if (visible.isNull())
+        return true;
+    const QRectF box = QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach);
+    return visible.intersects(box);
+}
+
 // Handle marks as the pixel rules size them, round and anti-aliased.
 void DrawSmoothDot(QPainter& canvas, TFloatPoint at, double width, TColor color, double scale)
 {
@@ -30,14 +46,25 @@ void TFigure::DrawSmooth(QPainter& canvas, const TFigureTypeList& types, bool gh
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, true);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QRectF visible = VisibleArea(canvas);
     for (const TFill& fill : type.Styles.Fills) {
         QPolygonF shape;
         for (const uint8_t handle : fill.Handles)
             shape << DevicePoint(at.Points[handle], scale);
-        DrawFillShape(canvas, shape, ghost ? ghostColor : fill.Color, fill.Opacity, true);
+        const QRectF box = shape.boundingRect();
+        if (Reaches(visible, box.topLeft(), box.bottomRight(), BlendReach))
+            DrawFillShape(canvas, shape, ghost ? ghostColor : fill.Color, fill.Opacity, true);
     }
-    for (int i = 0; i < type.SegmentCount; ++i)
-        DrawSegmentSmooth(canvas, type, at, i, ghost, scale, ghostColor);
+    for (int i = 0; i < type.SegmentCount; ++i) {
+        const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
+        const QPointF a = DevicePoint(at.Points[seg.StartHandle], scale);
+        const QPointF b = DevicePoint(at.Points[seg.EndHandle], scale);
+        // A line reaches half its width past its ends, a circle its radius past its centre.
+        const double half = std::max(double(seg.Thickness) * Scale, 1.0) * scale / 2;
+        const double reach = half + BlendReach + (seg.Kind == skCircle ? double(seg.Length) * Scale * scale / 2 : 0);
+        if (seg.Kind == skSprite || Reaches(visible, a, b, reach))
+            DrawSegmentSmooth(canvas, type, at, i, ghost, scale, ghostColor);
+    }
     canvas.restore();
 }
 
@@ -89,13 +116,18 @@ void TFigure::DrawHandlesSmooth(QPainter& canvas, const TFigureTypeList& types, 
     const TPoints& points = PoseFor(types, scratch).Points;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, true);
-    DrawSmoothDot(canvas, points[0], std::clamp(double(Scale) * 10, 4.0, 10.0), rootColor, scale);
+    const QRectF visible = VisibleArea(canvas);
+    const auto dot = [&](TFloatPoint at, double width, TColor color) {
+        const QPointF centre = DevicePoint(at, scale);
+        if (Reaches(visible, centre, centre, width * scale / 2 + BlendReach))
+            DrawSmoothDot(canvas, at, width, color, scale);
+    };
+    dot(points[0], std::clamp(double(Scale) * 10, 4.0, 10.0), rootColor);
     // From the last segment down, so that markers of earlier segments lie on top.
     for (int i = type.SegmentCount - 1; i >= 0; --i) {
         const TSegmentStruct& seg = type.Segments[static_cast<size_t>(i)];
         if (!seg.Static)
-            DrawSmoothDot(canvas, points[seg.EndHandle], std::clamp(double(seg.Thickness) * Scale * 1.6, 4.0, 10.0),
-                          handleColor, scale);
+            dot(points[seg.EndHandle], std::clamp(double(seg.Thickness) * Scale * 1.6, 4.0, 10.0), handleColor);
     }
     canvas.restore();
 }

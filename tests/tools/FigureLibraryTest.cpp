@@ -46,17 +46,23 @@ protected:
 
     const TFigureType& Type() const { return types.Type(slot); }
 
-    // Draws the figure with its handles as the editor does and returns the smallest rectangle
-    // holding every pixel that is not white, in TRect's inclusive-exclusive terms.
-    TRect DrawnExtent() const
+    // Draws the figure with its handles as the editor does, by the pixel rules or smooth, and
+    // returns the smallest rectangle holding every pixel that is not white, in TRect's
+    // inclusive-exclusive terms.
+    TRect DrawnExtent(bool smooth) const
     {
         QImage canvas(CanvasWidth, CanvasHeight, QImage::Format_RGB32);
         canvas.fill(Qt::white);
         {
             QPainter painter(&canvas);
             painter.setBrush(Qt::white);
-            figure.Draw(painter, types, false, TPoint{}, 1.0f);
-            figure.DrawHandles(painter, types, 0x0000FF, 0x0088FF);
+            if (smooth) {
+                figure.DrawSmooth(painter, types, false, 1.0, 0xC0C0C0);
+                figure.DrawHandlesSmooth(painter, types, 0x0000FF, 0x0088FF, 1.0);
+            } else {
+                figure.Draw(painter, types, false, TPoint{}, 1.0f);
+                figure.DrawHandles(painter, types, 0x0000FF, 0x0088FF);
+            }
         }
         TRect extent{CanvasWidth, CanvasHeight, 0, 0};
         for (int y = 0; y < canvas.height(); ++y)
@@ -70,19 +76,24 @@ protected:
         return extent;
     }
 
-    // The drawing is there, inside the figure's bounds (which the editor redraws by), and the
-    // bounds fit the canvas.
+    // The drawing is there, inside the figure's bounds (which the editor redraws by; smooth
+    // edges may blend into one pixel more), and the bounds fit the canvas. Fills, tufts and
+    // coloured heads count: a part drawn outside would leave a trail behind a drag.
     void ExpectDrawnInsideBounds(const char* when) const
     {
         SCOPED_TRACE(when);
-        const TRect drawn = DrawnExtent();
         const TRect& b = figure.Bounds();
-        EXPECT_GE(drawn.Width(), 20);
-        EXPECT_GE(drawn.Height(), 20);
-        EXPECT_GE(drawn.Left, b.Left);
-        EXPECT_GE(drawn.Top, b.Top);
-        EXPECT_LE(drawn.Right, b.Right + 1);
-        EXPECT_LE(drawn.Bottom, b.Bottom + 1);
+        for (const bool smooth : {false, true}) {
+            SCOPED_TRACE(smooth ? "smooth" : "pixel rules");
+            const int blend = smooth ? 1 : 0;
+            const TRect drawn = DrawnExtent(smooth);
+            EXPECT_GE(drawn.Width(), 20);
+            EXPECT_GE(drawn.Height(), 20);
+            EXPECT_GE(drawn.Left, b.Left - blend);
+            EXPECT_GE(drawn.Top, b.Top - blend);
+            EXPECT_LE(drawn.Right, b.Right + 1 + blend);
+            EXPECT_LE(drawn.Bottom, b.Bottom + 1 + blend);
+        }
         EXPECT_GE(b.Left, 0);
         EXPECT_GE(b.Top, 0);
         EXPECT_LE(b.Right, CanvasWidth);

@@ -21,7 +21,7 @@ struct TPlacement {
 // still; the ball rolls, the dog runs and the Stickman walks.
 enum TActor { Tree, Bird, Ball, Dog, Woman, Stickman };
 const TPlacement Scene[] = {
-    {QStringLiteral("tree.stk"), {450, 405}, 0x2E7D1B},
+    {QStringLiteral("tree.stk"), {436, 405}, 0x2E7D1B},
     {QStringLiteral("bird.stk"), {390, 373}, 0xC06515},
     {QStringLiteral("ball.stk"), {190, 381}, 0x2F2FD3},
     {QStringLiteral("dog.stk"), {440, 361}, 0x2B5A8B},
@@ -133,6 +133,7 @@ TFigures KeyFrame(TProject& project, int k)
 std::unique_ptr<TProject> DemoScene()
 {
     auto project = std::make_unique<TProject>();
+    project->SmoothLines = true;
     std::vector<TFigures> keys;
     for (int k = 0; k < KeyFrames; ++k)
         keys.push_back(KeyFrame(*project, k));

@@ -25,6 +25,49 @@ std::vector<int> TFigureSketch::Chain(int from, const std::vector<TFloatPoint>& 
     return handles;
 }
 
+void TFigureSketch::Paint(int handle, TColor color)
+{
+    TSegmentStyle& style = StyleOf(handle);
+    style.HasColor = true;
+    style.Color = color;
+}
+
+void TFigureSketch::Paint(const std::vector<int>& handles, TColor color)
+{
+    for (int handle : handles)
+        Paint(handle, color);
+}
+
+void TFigureSketch::Inside(int handle, TCircleInside inside, TColor color)
+{
+    TSegmentStyle& style = StyleOf(handle);
+    style.Inside = inside;
+    style.InsideColor = color;
+}
+
+void TFigureSketch::Fill(const std::vector<int>& handles, TColor color, uint8_t opacity)
+{
+    TFill fill;
+    for (int handle : handles) {
+        if (handle < 0 || handle >= static_cast<int>(points.size()))
+            throw std::logic_error("a fill goes through existing handles");
+        fill.Handles.push_back(static_cast<uint8_t>(handle));
+    }
+    if (static_cast<int>(fill.Handles.size()) < TFill::MinHandles)
+        throw std::logic_error("a fill goes through at least three handles");
+    fill.Color = color;
+    fill.Opacity = opacity;
+    type.Styles.Fills.push_back(std::move(fill));
+}
+
+TSegmentStyle& TFigureSketch::StyleOf(int handle)
+{
+    // Segment i ends at handle i + 1: every segment adds the handle at its end.
+    if (handle < 1 || handle >= static_cast<int>(points.size()))
+        throw std::logic_error("a style belongs to a segment's end handle");
+    return type.Styles.Edit(handle - 1, type.SegmentCount);
+}
+
 int TFigureSketch::Add(int from, TFloatPoint to, TSegmentKind kind, float thickness, TGrab grab)
 {
     if (from < 0 || from >= static_cast<int>(points.size()))

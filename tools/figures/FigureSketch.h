@@ -24,6 +24,15 @@ public:
     // at each point, in order.
     std::vector<int> Chain(int from, const std::vector<TFloatPoint>& points, float thickness, TGrab grab = Posable);
 
+    // Styles, each named by the end handle of the segment it changes (the handle Line or Circle
+    // returned): the segment's own colour, which the figure's Colour command then leaves alone,
+    // and a circle's inside.
+    void Paint(int handle, TColor color);
+    void Paint(const std::vector<int>& handles, TColor color);
+    void Inside(int handle, TCircleInside inside, TColor color = 0xFFFFFF);
+    // A closed shape through `handles` in order, drawn behind every segment.
+    void Fill(const std::vector<int>& handles, TColor color, uint8_t opacity = TSegmentStyle::MaxOpacity);
+
     // Where a handle lies in the default pose.
     TFloatPoint At(int handle) const { return points[static_cast<size_t>(handle)]; }
 
@@ -34,6 +43,8 @@ public:
 
 private:
     int Add(int from, TFloatPoint to, TSegmentKind kind, float thickness, TGrab grab);
+    // The style of the segment ending at `handle`.
+    TSegmentStyle& StyleOf(int handle);
 
     TFigureType& type;
     std::vector<TFloatPoint> points{TFloatPoint{}};
