@@ -329,12 +329,17 @@ def main():
         dog_root = figures["dog"].points[0]
         editor.drag(dog_root, dog_root)
         xdotool("mousemove", 1000, 740)
-        time.sleep(0.5)
-        screenshot(shot)
-        orange = blob_centres(shot, HANDLE_COLOURS["orange"])
         expected = editor.screen(dog_root)
-        if not any(abs(x - expected[0]) <= 2 and abs(y - expected[1]) <= 2 for x, y in orange):
-            fail(f"the dog's root is not where it was dragged ({expected}, found {orange})")
+        # A loaded machine (a sanitizer build beside other tests) may take a while to repaint.
+        deadline = time.time() + 10
+        while True:
+            time.sleep(0.5)
+            screenshot(shot)
+            orange = blob_centres(shot, HANDLE_COLOURS["orange"])
+            if any(abs(x - expected[0]) <= 2 and abs(y - expected[1]) <= 2 for x, y in orange):
+                break
+            if time.time() > deadline:
+                fail(f"the dog's root is not where it was dragged ({expected}, found {orange})")
         screenshot(os.path.join(arguments.out, "editor.png"), main_window)
 
         saved = os.path.join(work, "walk.klt")
