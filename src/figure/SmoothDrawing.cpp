@@ -5,6 +5,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -26,13 +29,68 @@ bool Reaches(const QRectF& visible, QPointF a, QPointF b, double reach)
     return visible.intersects(box);
 }
 
+// A round mark drawn once and kept, placed to a quarter of a pixel: a redraw of a crowded frame
+// draws thousands of handle marks, and copying a small picture costs far less than the
+// rasteriser's ellipse. Each thread keeps its own marks; they are few (a handful of sizes and
+// colours), and the store starts again should a long session fill it.
+class TDotSprites {
+public:
+    static constexpr int Steps = 4;  // positions per pixel
+    static constexpr size_t MaxSprites = 1024;
+
+    // The mark of `diameter` in `color` with its centre `fraction` (in steps) right of and below
+    // the sprite's centre pixel's corner, and that pixel's offset in the sprite.
+    const QImage& Sprite(double diameter, TColor color, int fractionX, int fractionY, int& pad)
+    {
+        const double radius = diameter / 2;
+        pad = int(std::ceil(radius)) + 1;
+        const TKey key{std::llround(diameter * 64), color, fractionX, fractionY};
+        auto found = sprites.find(key);
+        if (found != sprites.end())
+            return found->second;
+        if (sprites.size() >= MaxSprites)
+            sprites.clear();
+        QImage sprite(2 * pad + 1, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ToQColor(color));
+        painter.drawEllipse(QPointF(pad + double(fractionX) / Steps, pad + double(fractionY) / Steps), radius, radius);
+        painter.end();
+        return sprites.emplace(key, std::move(sprite)).first->second;
+    }
+
+private:
+    using TKey = std::tuple<long long, TColor, int, int>;
+    std::map<TKey, QImage> sprites;
+};
+
 // Handle marks as the pixel rules size them, round and anti-aliased.
 void DrawSmoothDot(QPainter& canvas, TFloatPoint at, double width, TColor color, double scale)
 {
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(ToQColor(color));
-    const double radius = width * scale / 2;
-    canvas.drawEllipse(DevicePoint(at, scale), radius, radius);
+    const QPointF centre = DevicePoint(at, scale);
+    const double diameter = width * scale;
+    if (canvas.transform().type() != QTransform::TxNone) {
+        // Through a camera's turn or zoom: drawn as it is.
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(ToQColor(color));
+        canvas.drawEllipse(centre, diameter / 2, diameter / 2);
+        return;
+    }
+    thread_local TDotSprites sprites;
+    const auto place = [](double v, int& pixel) {
+        const long long steps = std::llround(v * TDotSprites::Steps);
+        pixel = int(std::floor(double(steps) / TDotSprites::Steps));
+        return int(steps - static_cast<long long>(pixel) * TDotSprites::Steps);
+    };
+    int x = 0;
+    int y = 0;
+    const int fractionX = place(centre.x(), x);
+    const int fractionY = place(centre.y(), y);
+    int pad = 0;
+    const QImage& sprite = sprites.Sprite(diameter, color, fractionX, fractionY, pad);
+    canvas.drawImage(QPoint(x - pad, y - pad), sprite);
 }
 
 }  // namespace

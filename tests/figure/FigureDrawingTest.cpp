@@ -273,6 +273,43 @@ TEST_F(DrawingFixture, PainterPathMatchesDirectPath)
     EXPECT_EQ(shiftedWindow.copy(30, 40, 200, 200), direct);
 }
 
+// Smooth handle marks come from a store of small pictures placed to a quarter of a pixel; a
+// painter that is moved draws them as ellipses instead. Both must put the same marks in the same
+// places, at the canvas's scale and at a zoom.
+TEST_F(DrawingFixture, SmoothHandleMarksFromTheStoreLieWhereEllipsesWouldBe)
+{
+    for (const double scale : {1.0, 2.5}) {
+        SCOPED_TRACE(scale);
+        const TFloatPoint root = FloatPoint(70.3f, 52.6f);
+        const auto marks = [&](TFloatPoint at, double shiftX, double shiftY) {
+            TFigure man = Posed(TFigureTypeList::StickmanSlot, at, 0.8f);
+            man.RotateSegment(types, 2, 0.7);
+            QImage image = WhiteCanvas(int(200 * scale), int(200 * scale));
+            QPainter painter(&image);
+            painter.translate(shiftX, shiftY);
+            man.DrawHandlesSmooth(painter, types, Red, Orange, scale);
+            return image;
+        };
+        const QImage stored = marks(root, 0, 0);
+        const QImage drawn = marks(FloatPoint(root.X - 0.5f, root.Y - 0.25f), 0.5 * scale, 0.25 * scale);
+        int marked = 0;
+        int apart = 0;
+        for (int y = 0; y < stored.height(); ++y) {
+            for (int x = 0; x < stored.width(); ++x) {
+                const QRgb a = stored.pixel(x, y);
+                const QRgb b = drawn.pixel(x, y);
+                marked += a != qRgb(255, 255, 255);
+                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                 std::abs(qBlue(a) - qBlue(b))});
+                EXPECT_LE(difference, 80) << x << "," << y;
+                apart += difference > 32;
+            }
+        }
+        EXPECT_GT(marked, 100);
+        EXPECT_LT(apart, marked / 20);
+    }
+}
+
 TEST_F(DrawingFixture, ThickLineReachesSevenPixelsPastHandles)
 {
     const TFigure bar = Posed(AddSegmentType(skLine, 50, 14), FloatPoint(60, 100));
