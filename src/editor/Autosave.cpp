@@ -65,9 +65,9 @@ void TAutosave::WriteNow()
     firstEdit = -1;
     if (editor.NothingToRecover())
         return;
-    QByteArray data;
+    TRecoveryContent content;
     try {
-        data = RecoveryData(editor.Project(), editor.RecoveryEdit());
+        content = RecoveryContent(editor.Project(), editor.RecoveryEdit());
     } catch (const KeltoError& e) {
         // Too large to be read again: the file written before stays. Said once, not at every
         // pause of the editing.
@@ -78,7 +78,7 @@ void TAutosave::WriteNow()
         return;
     }
     refusalShown = false;
-    store.Write(std::move(data));
+    store.Write(std::move(content.Bytes), std::move(content.Stored));
     fileWritten = true;
     lastWrite = clock.elapsed();
 }

@@ -232,6 +232,14 @@ QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sect
     return ProjectDataWith(project, ProjectSectionsToWrite(project, sections));
 }
 
+QByteArray ProjectDataAndSoundRanges(const TProject& project, std::vector<TByteRange>& soundRanges)
+{
+    const TSections written = ProjectSectionsToWrite(project);
+    QByteArray data = ProjectDataWith(project, written);
+    soundRanges = SoundRanges(data, written);
+    return data;
+}
+
 qsizetype ProjectDataLimit() { return projectDataLimit; }
 
 void SetProjectDataLimit(qsizetype bytes) { projectDataLimit = bytes > 0 ? bytes : DefaultInflateLimit; }

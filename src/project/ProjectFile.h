@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Compression.h"
 #include "core/Sections.h"
 
 #include <QByteArray>
@@ -59,6 +60,9 @@ TSections ProjectSectionsToWrite(const TProject& project, const TProjectSectionT
 // The uncompressed data of the project, from the version byte on: version 3, byte for byte as
 // ever, when the project needs no section; otherwise version 4.
 QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sections = ProjectSections());
+// ProjectData, with where the sound section's content lies in it (for CompressStream's stored
+// ranges: encoded sound hardly compresses).
+QByteArray ProjectDataAndSoundRanges(const TProject& project, std::vector<TByteRange>& soundRanges);
 // The bytes of a project file: ProjectData compressed as the editor saves it (zlib level 9;
 // the sound section's content in stored blocks, which inflate at the speed of a copy).
 // Throws KeltoError(ProjectTooLargeMessage) for data the loader would refuse.

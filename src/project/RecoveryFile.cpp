@@ -45,7 +45,13 @@ TRecovered ReadRecoveryData(const QByteArray& data, int currentFrameRate)
 
 QByteArray RecoveryData(const TProject& project, const TRecoveredEdit& edit)
 {
-    QByteArray data;
+    return RecoveryContent(project, edit).Bytes;
+}
+
+TRecoveryContent RecoveryContent(const TProject& project, const TRecoveredEdit& edit)
+{
+    TRecoveryContent content;
+    QByteArray& data = content.Bytes;
     ByteWriter out(data);
     out.Bytes(Magic);
     const QByteArray name = edit.FileName.toUtf8();
@@ -53,20 +59,22 @@ QByteArray RecoveryData(const TProject& project, const TRecoveredEdit& edit)
     out.Bytes(name);
     out.I32(edit.EditedFrame);
     out.U16(static_cast<uint16_t>(edit.RepeatValue));
-    const QByteArray projectData = ProjectData(project);
+    const QByteArray projectData = ProjectDataAndSoundRanges(project, content.Stored);
     out.U32(static_cast<uint32_t>(projectData.size()));
+    for (TByteRange& range : content.Stored)
+        range.Start += data.size();
     out.Bytes(projectData);
     edit.EditedFigures.SaveToStream(out, project.FigureTypes);
     if (!edit.EditedFigures.Camera.IsDefault())
         edit.EditedFigures.Camera.Save(out);
     CheckProjectDataSize(data.size());
-    return data;
+    return content;
 }
 
-QByteArray RecoveryFileBytes(const QByteArray& data)
+QByteArray RecoveryFileBytes(const QByteArray& data, const std::vector<TByteRange>& stored)
 {
     QByteArray file;
-    CompressStream(data, file, FastestCompression);
+    CompressStream(data, file, FastestCompression, stored);
     return file;
 }
 

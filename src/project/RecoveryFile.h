@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/Compression.h"
 #include "project/Figures.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TProject;
 
@@ -37,8 +39,15 @@ struct TRecovered {
 // thread; compressing and writing it can happen on another. Throws KeltoError
 // (ProjectTooLargeMessage) for content past ProjectDataLimit(), which could not be read again.
 QByteArray RecoveryData(const TProject& project, const TRecoveredEdit& edit);
-// The bytes of the file: the content compressed.
-QByteArray RecoveryFileBytes(const QByteArray& data);
+// The same, with the ranges of it that are best stored as they are: the project's sound.
+struct TRecoveryContent {
+    QByteArray Bytes;
+    std::vector<TByteRange> Stored;
+};
+TRecoveryContent RecoveryContent(const TProject& project, const TRecoveredEdit& edit);
+// The bytes of the file: the content compressed, the `stored` ranges in stored blocks (a long
+// sound would otherwise be compressed again at every autosave, for next to nothing).
+QByteArray RecoveryFileBytes(const QByteArray& data, const std::vector<TByteRange>& stored = {});
 
 // Reads a recovery file into a new project and edit state. Throws KeltoError with
 // DamagedRecoveryMessage for anything that is not a whole, consistent recovery file.

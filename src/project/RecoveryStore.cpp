@@ -46,13 +46,13 @@ TRecoveryStore::TRecoveryStore(const QString& folderPath)
 
 TRecoveryStore::~TRecoveryStore() { WaitForWrites(); }
 
-void TRecoveryStore::Write(QByteArray data)
+void TRecoveryStore::Write(QByteArray data, std::vector<TByteRange> stored)
 {
     // A write that has not started yet is out of date.
     writer.clear();
-    writer.start([data = std::move(data), path = ownPath, failed = writeFailed] {
+    writer.start([data = std::move(data), stored = std::move(stored), path = ownPath, failed = writeFailed] {
         try {
-            WriteFileAtomically(path, RecoveryFileBytes(data));
+            WriteFileAtomically(path, RecoveryFileBytes(data, stored));
             failed->store(false);
         } catch (const KeltoError&) {
             failed->store(true);

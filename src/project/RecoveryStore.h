@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Compression.h"
+
 #include <QByteArray>
 #include <QLockFile>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 // The recovery files of the editors running on this machine, in one folder. Each running
 // editor writes only its own file, named after the editor run and guarded by a lock file held
@@ -31,9 +34,9 @@ public:
     const QString& Folder() const { return folder; }
     const QString& OwnPath() const { return ownPath; }
 
-    // Compresses `data` (RecoveryData) and writes it atomically to the own file, off the
-    // calling thread.
-    void Write(QByteArray data);
+    // Compresses `data` (RecoveryData; `stored` ranges as they are) and writes it atomically to
+    // the own file, off the calling thread.
+    void Write(QByteArray data, std::vector<TByteRange> stored = {});
     // Waits until every write asked for has finished, the latest included.
     void WaitForWrites();
     // Removes the own file, after any write in progress; a write not yet started is dropped.

@@ -5,6 +5,7 @@
 #include "core/KeltoError.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "project/RecoveryFile.h"
 #include "project/SoundClips.h"
 #include "support/ErrorMessage.h"
 
@@ -153,4 +154,30 @@ TEST(SoundClips, EncodedBytesAreStoredAsTheyAreAndReadWithoutACopy)
     changed.Encoded[0] = 'x';
     EXPECT_EQ(loaded->Sounds[0].Encoded, sound);
     EXPECT_EQ(ProjectFileBytes(*loaded), file);
+}
+
+// Autosave writes the project again and again: its sound goes into the recovery file as it is,
+// not compressed anew each time, and comes back whole.
+TEST(SoundClips, RecoveryFilesStoreTheSoundAsItIs)
+{
+    TProject project;
+    FillFrames(project, {1, 2});
+    QByteArray sound(150000, '\0');
+    for (int i = 0; i < sound.size(); ++i)
+        sound[i] = static_cast<char>((i * 2654435761u) >> 11);
+    project.Sounds.push_back(Clip(QStringLiteral("song.mp3"), 1, sound, 48000));
+    TRecoveredEdit edit;
+    edit.FileName = QStringLiteral("walk.klt");
+    edit.EditedFrame = 0;
+    edit.EditedFigures = project.Frames[0];
+
+    const TRecoveryContent content = RecoveryContent(project, edit);
+    EXPECT_EQ(content.Bytes, RecoveryData(project, edit));
+    ASSERT_EQ(content.Stored.size(), 1u);
+    EXPECT_EQ(content.Bytes.mid(content.Stored[0].Start, content.Stored[0].Length).contains(sound), true);
+    const QByteArray file = RecoveryFileBytes(content.Bytes, content.Stored);
+    EXPECT_TRUE(file.contains(sound.left(60000)));
+    const TRecovered recovered = ReadRecoveryFile(file, 50);
+    EXPECT_EQ(recovered.Project->Sounds, project.Sounds);
+    EXPECT_EQ(recovered.Edit.EditedFrame, 0);
 }
