@@ -14,23 +14,6 @@
 
 namespace {
 
-constexpr int ManyFrames = 10000;
-
-// An editor on the end frame of 10,000 stored frames, each a Stickman a little elsewhere.
-std::unique_ptr<TEditor> EditorWithManyFrames(TInteraction& ui)
-{
-    EnsureBenchApplication();
-    auto editor = std::make_unique<TEditor>(ui);
-    std::vector<TFigures> frames;
-    for (int i = 0; i < ManyFrames; ++i) {
-        TFigures frame = editor->EditedFigures();
-        frame[0].MoveBy(TFloatPoint{static_cast<float>(i % 50), static_cast<float>(i % 30)});
-        frames.push_back(frame);
-    }
-    editor->InsertFrames(0, std::move(frames), std::vector<uint16_t>(ManyFrames, 1), QStringLiteral("Frames"));
-    return editor;
-}
-
 void SelectRange(TEditor& editor, int first, int last)
 {
     editor.ClearFrameSelection();

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int ManyFrames = 10000;
-
 TPoint RootOf(const TEditor& editor)
 {
     const TFloatPoint root = editor.EditedFigures()[0].Points()[0];
@@ -32,21 +30,6 @@ void DragRoot(TEditor& editor, int dx)
     editor.MouseMove(TPoint{root.X + dx / 2, root.Y + 1});
     editor.MouseMove(TPoint{root.X + dx, root.Y});
     editor.MouseUp();
-}
-
-// An editor on the end frame of a project of 10,000 stored frames, each a posed Stickman.
-std::unique_ptr<TEditor> EditorWithManyFrames(TInteraction& ui)
-{
-    EnsureBenchApplication();
-    auto editor = std::make_unique<TEditor>(ui);
-    std::vector<TFigures> frames;
-    for (int i = 0; i < ManyFrames; ++i) {
-        TFigures frame = editor->EditedFigures();
-        frame[0].MoveBy(TFloatPoint{static_cast<float>(i % 50), static_cast<float>(i % 30)});
-        frames.push_back(frame);
-    }
-    editor->InsertFrames(0, std::move(frames), std::vector<uint16_t>(ManyFrames, 1), QStringLiteral("Frames"));
-    return editor;
 }
 
 template <typename Action>

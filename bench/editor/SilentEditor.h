@@ -1,8 +1,12 @@
 #pragma once
 
+#include "editor/Editor.h"
 #include "editor/Interaction.h"
 
 #include <QGuiApplication>
+
+#include <memory>
+#include <vector>
 
 // An interaction that answers nothing (but the in-betweens dialog, when told), and the application the editor's drawing needs, for
 // benchmarks that drive the editor object without windows.
@@ -33,4 +37,21 @@ inline void EnsureBenchApplication()
         static char* argv[] = {name, nullptr};
         new QGuiApplication(argc, argv);
     }
+}
+
+inline constexpr int ManyFrames = 10000;
+
+// An editor on the end frame of 10,000 stored frames, each a Stickman a little elsewhere.
+inline std::unique_ptr<TEditor> EditorWithManyFrames(TInteraction& ui)
+{
+    EnsureBenchApplication();
+    auto editor = std::make_unique<TEditor>(ui);
+    std::vector<TFigures> frames;
+    for (int i = 0; i < ManyFrames; ++i) {
+        TFigures frame = editor->EditedFigures();
+        frame[0].MoveBy(TFloatPoint{static_cast<float>(i % 50), static_cast<float>(i % 30)});
+        frames.push_back(frame);
+    }
+    editor->InsertFrames(0, std::move(frames), std::vector<uint16_t>(ManyFrames, 1), QStringLiteral("Frames"));
+    return editor;
 }
