@@ -8,6 +8,7 @@
 #include "figure/FigureType.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "support/SectionBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,15 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Section(const char* tag, const QByteArray& bytes)
-{
-    QByteArray data(tag, 4);
-    ByteWriter out(data);
-    out.U32(static_cast<uint32_t>(bytes.size()));
-    out.Bytes(bytes);
-    return data;
-}
 
 const QByteArray Sections = Section("FUTR", QByteArray(12, 'f')) + Section("ABCD", "a");
 

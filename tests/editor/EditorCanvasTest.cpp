@@ -185,12 +185,7 @@ TEST_F(PartialRedrawTest, EachStepReportsEveryChangedPixelAndNotTheGapOfAFarMove
         const QImage before = editor->Canvas().Image().copy();
         editor->MouseMove(p);
         const QRegion changed = editor->Canvas().TakeChangedRegion();
-        const QImage& after = editor->Canvas().Image();
-        int unreported = 0;
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x)
-                unreported += before.pixel(x, y) != after.pixel(x, y) && !changed.contains(QPoint(x, y));
-        EXPECT_EQ(unreported, 0);
+        EXPECT_EQ(UnreportedPixels(before, changed), 0);
         EXPECT_FALSE(changed.isEmpty());
         if (p.X == 440) {
             EXPECT_FALSE(changed.contains(QPoint(250, 200)));

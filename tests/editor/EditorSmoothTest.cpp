@@ -70,12 +70,7 @@ TEST_F(EditorTest, SmoothPartialRedrawAtAZoomEqualsAFullRedraw)
         const QImage before = editor->Canvas().Image().copy();
         editor->MouseMove(TPoint{100 + step * 40, 60 + step * 30});
         const QRegion changed = editor->Canvas().TakeChangedRegion();
-        const QImage& after = editor->Canvas().Image();
-        int unreported = 0;
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x)
-                unreported += before.pixel(x, y) != after.pixel(x, y) && !changed.contains(QPoint(x, y));
-        EXPECT_EQ(unreported, 0) << "step " << step;
+        EXPECT_EQ(UnreportedPixels(before, changed), 0) << "step " << step;
     }
     editor->MouseUp();
     Drag(TPoint{282, 230}, {TPoint{250, 200}, TPoint{20, 410}, TPoint{300, 212}});

@@ -5,6 +5,7 @@
 #include "core/KeltoError.h"
 #include "figure/BuiltinTypes.h"
 #include "figure/FigureType.h"
+#include "support/SectionBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@ struct TNoteCapability {
                  [this](const TFigureType&) { return Note; }}};
     }
 };
-
-QByteArray Section(const char* tag, const QByteArray& bytes)
-{
-    QByteArray data(tag, 4);
-    ByteWriter out(data);
-    out.U32(static_cast<uint32_t>(bytes.size()));
-    out.Bytes(bytes);
-    return data;
-}
 
 QByteArray Inflated(const QByteArray& data)
 {

@@ -8,6 +8,7 @@
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "support/ErrorMessage.h"
+#include "support/SectionBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +64,6 @@ struct TScene {
     TFloatPoint Between(TFloatPoint a, TFloatPoint b) { return TFloatPoint{(a.X + b.X) / 2, (a.Y + b.Y) / 2}; }
     TFloatPoint Centroid() { return TFloatPoint{(Handle(0).X + Handle(1).X + Handle(2).X) / 3, (Handle(0).Y + Handle(1).Y + Handle(2).Y) / 3}; }
 };
-
-QByteArray Section(const char* tag, const QByteArray& bytes)
-{
-    QByteArray data(tag, 4);
-    ByteWriter out(data);
-    out.U32(static_cast<uint32_t>(bytes.size()));
-    out.Bytes(bytes);
-    return data;
-}
 
 }  // namespace
 

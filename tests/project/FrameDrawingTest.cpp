@@ -1,5 +1,6 @@
 #include "project/FrameDrawing.h"
 #include "project/Project.h"
+#include "support/TestPictures.h"
 
 #include <QPainter>
 
@@ -14,18 +15,6 @@ QImage Black(int width, int height)
     QImage canvas(width, height, QImage::Format_RGB32);
     canvas.fill(qRgb(0, 0, 0));
     return canvas;
-}
-
-std::unique_ptr<TImageGeneral> TwoColourPicture()
-{
-    // Left half red, right half blue, 40 x 20.
-    QImage image(40, 20, QImage::Format_RGB32);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x)
-            image.setPixel(x, y, x < 20 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
-    auto picture = std::make_unique<TImageGeneral>();
-    picture->SetBitmap(image);
-    return picture;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "project/ProjectFile.h"
 #include "project/RecoveryFile.h"
 #include "support/ErrorMessage.h"
+#include "support/SectionBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,6 @@ void FillProject(TProject& project)
         project.AppendFrame(frame, type);
     }
     project.FrameRate = 12;
-}
-
-QByteArray Section(const char* tag, const QByteArray& bytes)
-{
-    QByteArray data(tag, 4);
-    ByteWriter out(data);
-    out.U32(static_cast<uint32_t>(bytes.size()));
-    out.Bytes(bytes);
-    return data;
 }
 
 // The version-3 data of the project turned into version 4 with the sections appended.

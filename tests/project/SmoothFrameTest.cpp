@@ -8,6 +8,7 @@
 #include "project/Project.h"
 #include "project/ProjectFile.h"
 #include "support/ErrorMessage.h"
+#include "support/TestPictures.h"
 
 #include <QPainter>
 
@@ -246,14 +247,8 @@ TEST(SmoothDrawing, PicturesAreResampledSmoothlyOnlyInSmoothProjects)
         project.AnimationWidth = 40;
         project.AnimationHeight = 20;
         project.SmoothLines = smooth;
-        QImage image(40, 20, QImage::Format_RGB32);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 40; ++x)
-                image.setPixel(x, y, x < 20 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
-        auto picture = std::make_unique<TImageGeneral>();
-        picture->SetBitmap(image);
         TFigures frame;
-        frame.BackgroundIndex = static_cast<uint8_t>(project.AddBackground(std::move(picture), "two"));
+        frame.BackgroundIndex = static_cast<uint8_t>(project.AddBackground(TwoColourPicture(), "two"));
         const QImage scaled = RenderFrame(project, frame, 3.0f);
         ASSERT_EQ(scaled.size(), QSize(120, 60));
         EXPECT_EQ(scaled.pixel(10, 30) & 0xFFFFFF, 0xFF0000u);

@@ -5,6 +5,9 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TestApplication.h"
 
+#include <QImage>
+#include <QRegion>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +34,18 @@ protected:
     {
         const TSegmentStruct& seg = Types().Type(Figure(figure).TypeIndex).Segments[static_cast<size_t>(segment)];
         return HandlePoint(figure, seg.EndHandle);
+    }
+
+    // The canvas pixels that differ from `before` outside the region the canvas reported as
+    // `changed` (a redraw must report all it touches).
+    int UnreportedPixels(const QImage& before, const QRegion& changed)
+    {
+        const QImage& after = editor->Canvas().Image();
+        int unreported = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                unreported += before.pixel(x, y) != after.pixel(x, y) && !changed.contains(QPoint(x, y));
+        return unreported;
     }
 
     // The canvas pixel as a TColor.
