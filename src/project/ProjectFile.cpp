@@ -232,9 +232,10 @@ QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sect
     return ProjectDataWith(project, ProjectSectionsToWrite(project, sections));
 }
 
-QByteArray ProjectDataAndSoundRanges(const TProject& project, std::vector<TByteRange>& soundRanges)
+QByteArray ProjectDataAndSoundRanges(const TProject& project, std::vector<TByteRange>& soundRanges,
+                                     const TProjectSectionTable& sections)
 {
-    const TSections written = ProjectSectionsToWrite(project);
+    const TSections written = ProjectSectionsToWrite(project, sections);
     QByteArray data = ProjectDataWith(project, written);
     soundRanges = SoundRanges(data, written);
     return data;
@@ -252,11 +253,11 @@ void CheckProjectDataSize(qsizetype size)
 
 QByteArray ProjectFileBytes(const TProject& project, const TProjectSectionTable& sections)
 {
-    const TSections written = ProjectSectionsToWrite(project, sections);
-    const QByteArray data = ProjectDataWith(project, written);
+    std::vector<TByteRange> soundRanges;
+    const QByteArray data = ProjectDataAndSoundRanges(project, soundRanges, sections);
     CheckProjectDataSize(data.size());
     QByteArray file;
-    CompressStream(data, file, CompressionLevelBest, SoundRanges(data, written));
+    CompressStream(data, file, CompressionLevelBest, soundRanges);
     return file;
 }
 

@@ -62,7 +62,8 @@ TSections ProjectSectionsToWrite(const TProject& project, const TProjectSectionT
 QByteArray ProjectData(const TProject& project, const TProjectSectionTable& sections = ProjectSections());
 // ProjectData, with where the sound section's content lies in it (for CompressStream's stored
 // ranges: encoded sound hardly compresses).
-QByteArray ProjectDataAndSoundRanges(const TProject& project, std::vector<TByteRange>& soundRanges);
+QByteArray ProjectDataAndSoundRanges(const TProject& project, std::vector<TByteRange>& soundRanges,
+                                     const TProjectSectionTable& sections = ProjectSections());
 // The bytes of a project file: ProjectData compressed as the editor saves it (zlib level 9;
 // the sound section's content in stored blocks, which inflate at the speed of a copy).
 // Throws KeltoError(ProjectTooLargeMessage) for data the loader would refuse.
